@@ -1,0 +1,87 @@
+#include "engine/excel_merge.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "formats/path.h"
+#include "formats/xls_writer.h"
+
+namespace {
+
+const std::string kOutputName = "合并表.xls";
+const std::string kSheetName = "合并表";
+
+bool is_separator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+// Names straight from the folder, in the order the file system gives them.
+std::vector<std::string> list_folder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(formats::to_path(folder), ec);
+    std::vector<std::string> names;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        names.push_back(formats::from_path(it->path().filename()));
+    if (ec) {
+        const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
+        throw std::runtime_error("无法读取文件夹" + shown + "：" + ec.message());
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string name_extension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return {};
+    if (std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), [](char c) { return c == '.'; }))
+        return {};
+    return name.substr(dot);
+}
+
+std::string join_folder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (is_separator(folder.back())) return folder + name;
+#ifdef _WIN32
+    return folder + "\\" + name;
+#else
+    return folder + "/" + name;
+#endif
+}
+
+excel_merge::excel_merge(std::optional<std::string> folder) {
+    if (!folder) throw std::runtime_error("还没有选择文件夹，请先点“选择目标文件”选择要合并的文件夹");
+    filepath = std::move(*folder);
+    _save_path = join_folder(filepath, kOutputName);
+}
+
+void excel_merge::run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step) {
+    std::vector<std::string> paths;
+    for (const std::string& name : list_folder(filepath)) {
+        if (std::find(extensions.begin(), extensions.end(), name_extension(name)) == extensions.end()) continue;
+        std::string path = join_folder(filepath, name);
+        // An earlier result is never an input. It is not deleted either: only
+        // a successful save replaces it, so a failed merge leaves it intact.
+        if (path == _save_path) continue;
+        paths.push_back(std::move(path));
+    }
+    if (paths.empty()) throw MergeError("文件夹没有文件!!!∑(ﾟДﾟノ)ノ");
+
+    formats::XlsWorkbook book;
+    formats::XlsSheet* sheet = single_sheet ? &book.add_sheet(kSheetName) : nullptr;
+    for (const std::string& path : paths) {
+        try {
+            step(book, sheet, path);
+        } catch (const std::exception& e) {
+            throw MergeError(std::string("错误的原因是：") + e.what());
+        }
+    }
+    book.save(_save_path);
+    std::cout << "合并表已经创建！" << std::endl;
+}

@@ -1,0 +1,61 @@
+#include "formats/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "formats/path.h"
+
+namespace formats {
+
+namespace {
+
+std::string reason_for(int err) {
+    switch (err) {
+        case ENOENT: return "文件不存在";
+        case EACCES:
+        case EPERM: return "没有读取权限";
+        case EISDIR: return "这是一个文件夹，不是文件";
+        case EMFILE:
+        case ENFILE: return "同时打开的文件太多";
+        default: return std::strerror(err);
+    }
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::string quoted_name(const std::string& path) { return "“" + file_name(path) + "”"; }
+
+std::string read_whole_file(const std::string& path, std::size_t max_bytes) {
+    const auto p = to_path(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec))
+        throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这是一个文件夹，不是文件");
+#ifdef _WIN32
+    std::unique_ptr<std::FILE, FileCloser> f(_wfopen(p.c_str(), L"rb"));
+#else
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(p.c_str(), "rb"));
+#endif
+    if (!f) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：" + reason_for(errno));
+    std::string data;
+    char buf[1 << 16];
+    for (;;) {
+        const std::size_t got = std::fread(buf, 1, sizeof buf, f.get());
+        if (got == 0) break;
+        if (data.size() + got > max_bytes)
+            throw std::runtime_error("文件" + quoted_name(path) + "太大：超过 " + std::to_string(max_bytes >> 20) +
+                                     " MB 的上限");
+        data.append(buf, got);
+    }
+    if (std::ferror(f.get())) throw std::runtime_error("读取文件" + quoted_name(path) + "时出错：" + reason_for(errno));
+    return data;
+}
+
+}  // namespace formats

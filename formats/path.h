@@ -1,0 +1,15 @@
+#pragma once
+// Every path the program touches passes through here, so that UTF-8 names
+// (the output itself is "合并表.xls") survive on Windows as well as on Linux.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace formats {
+
+std::filesystem::path to_path(std::string_view utf8);
+std::string from_path(const std::filesystem::path& p);
+// The last component of a path, for messages that name a file.
+std::string file_name(std::string_view utf8_path);
+
+}  // namespace formats

@@ -1,0 +1,51 @@
+#include "formats/workbook_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "formats/file_io.h"
+#include "formats/text_decode.h"
+#include "formats/xls/xls_reader.h"
+#include "formats/xlsx/xlsx_reader.h"
+
+namespace formats {
+
+namespace {
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool contains_nocase(std::string_view hay, std::string_view needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           }) != hay.end();
+}
+
+// What a file that is no workbook seems to be, for the message.
+std::string guess_kind(std::string_view bytes) {
+    if (bytes.empty()) return "一个空文件";
+    std::string_view head = bytes.substr(0, 4096);
+    if (starts_with(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
+    const auto first = head.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && head[first] == '<') {
+        if (contains_nocase(head, "<html") || contains_nocase(head, "<!doctype html")) return "一个 HTML 网页";
+        return "一个 XML 文档";
+    }
+    if (starts_with(bytes, "%PDF")) return "一个 PDF 文件";
+    const bool text = std::none_of(head.begin(), head.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
+    });
+    return text ? "一个纯文本文件" : "未知格式的文件";
+}
+
+}  // namespace
+
+Rows read_first_sheet(const std::string& path) {
+    const std::string bytes = read_whole_file(path);
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return read_xls(bytes, path);
+    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path);
+    throw std::runtime_error(quoted_name(path) + " 不是 Excel 工作簿，看起来是" + guess_kind(bytes));
+}
+
+}  // namespace formats

@@ -1,0 +1,152 @@
+#include "formats/text_decode.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+
+namespace formats {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const std::size_t left = s.size() - i;
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    const auto cont = [&](std::size_t k) { return k < left && (b(k) & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+        if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogates
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && b(1) < 0x90) return 0;  // overlong
+        if (c == 0xF4 && b(1) >= 0x90) return 0;  // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+std::string iconv_name(int codepage) {
+    switch (codepage) {
+        case 936: return "GBK";
+        case 950: return "BIG5";
+        case 932: return "SHIFT_JIS";
+        case 949: return "CP949";
+        case 10000: return "MACINTOSH";
+        case 367: return "ASCII";
+        case 20127: return "ASCII";
+        case 65001: return "UTF-8";
+        default: return "CP" + std::to_string(codepage);
+    }
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = utf8_sequence(bytes, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = utf8_sequence(bytes, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        out.append(bytes.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::optional<std::string> decode_codepage(std::string_view bytes, int codepage, std::size_t* bad_offset) {
+    if (codepage == 65001) {
+        if (is_valid_utf8(bytes)) return std::string(bytes);
+        if (bad_offset) {
+            std::size_t i = 0;
+            while (i < bytes.size() && utf8_sequence(bytes, i)) i += utf8_sequence(bytes, i);
+            *bad_offset = i;
+        }
+        return std::nullopt;
+    }
+    iconv_t cd = iconv_open("UTF-8", iconv_name(codepage).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "CP1252");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(bytes.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    std::optional<std::string> result;
+    for (;;) {
+        const std::size_t rc = iconv(cd, &in, &in_left, &dst, &dst_left);
+        if (rc != static_cast<std::size_t>(-1)) {
+            out.resize(out.size() - dst_left);
+            result = std::move(out);
+            break;
+        }
+        if (errno == E2BIG) {
+            const std::size_t used = out.size() - dst_left;
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dst_left = out.size() - used;
+            continue;
+        }
+        if (bad_offset) *bad_offset = bytes.size() - in_left;
+        break;  // EILSEQ or EINVAL: strict decoding fails
+    }
+    iconv_close(cd);
+    return result;
+}
+
+std::string utf16le_to_utf8(const unsigned char* data, std::size_t units) {
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t u = data[2 * i] | (data[2 * i + 1] << 8);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const char32_t lo = data[2 * i + 2] | (data[2 * i + 3] << 8);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+        append_utf8(out, u);
+    }
+    return out;
+}
+
+}  // namespace formats

@@ -1,0 +1,15 @@
+#pragma once
+// Reads the first worksheet of an .xls or .xlsx workbook; the format is told
+// from the file's content, never from its name.
+#include <string>
+
+#include "formats/cell.h"
+
+namespace formats {
+
+// Rows from row 0 to the last row that holds a value; each row from column 0
+// to its last value. Throws std::runtime_error with a Chinese message naming
+// the file for anything that is not a readable workbook.
+Rows read_first_sheet(const std::string& path);
+
+}  // namespace formats

@@ -1,0 +1,1 @@
+// Placeholder: replaced when this part lands.

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "formats/cell.h"
+
+namespace formats {
+
+// First worksheet of an Office Open XML package (Transitional or Strict).
+// `name` is the file's path, used only in messages.
+Rows read_xlsx(std::string_view bytes, const std::string& name);
+
+}  // namespace formats

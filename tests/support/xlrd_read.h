@@ -1,0 +1,25 @@
+#pragma once
+// Reads a workbook back through python3-xlrd, an independent reader, so that
+// tests never judge our writer by our own reader alone.
+#include <string>
+#include <vector>
+
+#include "formats/cell.h"
+
+namespace testing_support {
+
+struct XlrdSheet {
+    std::string name;
+    formats::Rows rows;  // trimmed: each row to its last value, the sheet to its last row
+};
+
+// Throws std::runtime_error carrying xlrd's complaint when it cannot open the file.
+std::vector<XlrdSheet> read_with_xlrd(const std::string& path);
+
+// Runs a shell command and returns its standard output; `status` gets the exit code.
+std::string run_command(const std::string& command, int* status = nullptr);
+
+// Single-quotes a string for /bin/sh.
+std::string shell_quote(const std::string& s);
+
+}  // namespace testing_support
