@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "formats/csv_reader.h"
+#include "formats/file_io.h"
+#include "formats/text_decode.h"
+
+namespace formats {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// 1-based line of `offset`, counting CR LF, CR and LF each as one line end.
+std::size_t line_of(std::string_view bytes, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') ++line;
+        else if (bytes[i] == '\r' && !(i + 1 < bytes.size() && bytes[i + 1] == '\n')) ++line;
+    }
+    return line;
+}
+
+bool has_non_ascii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// GBK is what these files are usually saved in, but "CSV UTF-8" exports are
+// common too: a byte-order mark, or non-ASCII bytes that form valid UTF-8,
+// mark those. Reading them as GBK would fail or merge garbled text.
+std::string decode(std::string_view bytes, const std::string& path) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        const std::string_view body = bytes.substr(kUtf8Bom.size());
+        std::size_t bad = 0;
+        if (auto text = decode_codepage(body, 65001, &bad)) return std::move(*text);
+        throw std::runtime_error(quoted_name(path) + " 第 " + std::to_string(line_of(body, bad)) +
+                                 " 行含有 UTF-8 无法解码的字节");
+    }
+    if (has_non_ascii(bytes) && is_valid_utf8(bytes)) return std::string(bytes);
+    std::size_t bad = 0;
+    if (auto text = decode_codepage(bytes, 936, &bad)) return std::move(*text);
+    throw std::runtime_error(quoted_name(path) + " 第 " + std::to_string(line_of(bytes, bad)) +
+                             " 行含有 GBK 无法解码的字节");
+}
+
+}  // namespace
+
+Rows read_csv(const std::string& path) {
+    const std::string text = decode(read_whole_file(path), path);
+    try {
+        return parse_csv(text);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(quoted_name(path) + " " + e.what());
+    }
+}
+
+}  // namespace formats
