@@ -18,10 +18,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_APP=OFF -DSANITIZE=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
 
-# Each target: its name, the seed file patterns taken from the shared corpus,
-# and its dictionary (or none).
-targets=(xls xlsx csv)
-[ -f fuzz/ssml_fuzz.cpp ] && targets+=(ssml)
+# Every fuzz_NAME target the build defines; NAME picks its seeds and dictionary.
+mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\.\.\. fuzz_\([a-z]*\).*/\1/p')
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets defined" >&2; exit 1; }
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
 corpus_patterns() {
