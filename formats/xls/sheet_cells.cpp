@@ -1,0 +1,211 @@
+#include "formats/xls/sheet_cells.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "formats/xls/biff_records.h"
+#include "formats/xls/biff_string.h"
+#include "formats/xls/xls_errors.h"
+
+namespace formats::xls {
+
+namespace {
+
+// The widest sheet any BIFF version allows; a cell beyond it is corrupt data.
+constexpr std::size_t kMaxColumns = 256;
+
+// RK: a compact number. Bit 0 says the value was multiplied by 100, bit 1
+// that the upper 30 bits are a signed integer rather than the upper 30 bits
+// of a double whose other bits are zero.
+double decode_rk(std::uint32_t rk) {
+    double v;
+    if (rk & 0x02) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const char bytes[8] = {0, 0, 0, 0, static_cast<char>(rk & 0xFC), static_cast<char>((rk >> 8) & 0xFF),
+                               static_cast<char>((rk >> 16) & 0xFF), static_cast<char>((rk >> 24) & 0xFF)};
+        v = le_double(bytes);
+    }
+    return (rk & 0x01) ? v / 100 : v;
+}
+
+class SheetReader {
+public:
+    SheetReader(const Globals& g, const std::string& name) : g_(g), name_(name) {}
+
+    Rows read(std::string_view stream, std::size_t offset);
+
+private:
+    // Every cell record opens with row (2 bytes), column (2) and XF index (2).
+    struct Where {
+        std::uint16_t row, col, xf;
+    };
+    Where where(const Record& r, std::size_t min_size) const {
+        if (r.data.size() < min_size) fail_corrupt(name_);
+        return {le16(r.data.data()), le16(r.data.data() + 2), le16(r.data.data() + 4)};
+    }
+
+    void put(std::uint16_t row, std::uint16_t col, Cell value);
+    Cell number(double v, std::uint16_t xf) const;
+    std::string text(std::string_view data) const;
+    void cell_record(const Record& r, RecordCursor& cursor);
+    void mulrk(const Record& r);
+    void formula(const Record& r);
+    void string_result(const Record& r, RecordCursor& cursor);
+
+    const Globals& g_;
+    const std::string& name_;
+    Rows rows_;
+    bool pending_ = false;  // a FORMULA whose string result comes in the next STRING record
+    std::uint16_t pending_row_ = 0, pending_col_ = 0;
+};
+
+void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
+    if (col >= kMaxColumns) fail_corrupt(name_);
+    if (row >= rows_.size()) rows_.resize(std::size_t{row} + 1);
+    Row& cells = rows_[row];
+    if (col >= cells.size()) cells.resize(std::size_t{col} + 1);
+    cells[col] = std::move(value);
+}
+
+Cell SheetReader::number(double v, std::uint16_t xf) const {
+    if (xf < g_.xf_date.size() && g_.xf_date[xf]) {
+        // Shifting a 1904-based serial by the days between the two epochs shows the same date.
+        return DateTime{g_.date1904 ? v + 1462 : v, *g_.xf_date[xf]};
+    }
+    return v;
+}
+
+// LABEL, RSTRING: the string after the cell header, in this BIFF's own form.
+std::string SheetReader::text(std::string_view data) const {
+    ContinuedData d(&data, 1);
+    std::string out;
+    const bool ok = g_.biff >= 8 ? read_unicode_string(d, false, out) : read_byte_string(d, false, g_.codepage, out);
+    if (!ok) fail_corrupt(name_);
+    return out;
+}
+
+// MULRK: row (2), first column (2), then 6 bytes (XF index, RK) per column, then the last column (2).
+void SheetReader::mulrk(const Record& r) {
+    if (r.data.size() < 6) fail_corrupt(name_);
+    const std::uint16_t row = le16(r.data.data());
+    const std::uint16_t first = le16(r.data.data() + 2);
+    const std::size_t count = (r.data.size() - 6) / 6;
+    if (first + count > kMaxColumns) fail_corrupt(name_);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* p = r.data.data() + 4 + 6 * i;
+        put(row, static_cast<std::uint16_t>(first + i), number(decode_rk(le32(p + 2)), le16(p)));
+    }
+}
+
+// FORMULA: cell header, the cached result (8 bytes), then flags and the
+// parsed formula, which we never need. A result whose last two bytes are
+// 0xFFFF is no number: its first byte says string (0, in a STRING record to
+// come), boolean (1), error (2) or empty string (3), and byte 2 holds the value.
+void SheetReader::formula(const Record& r) {
+    const Where w = where(r, 14);
+    const char* res = r.data.data() + 6;
+    if (le16(res + 6) != 0xFFFF) {
+        put(w.row, w.col, number(le_double(res), w.xf));
+        return;
+    }
+    switch (static_cast<unsigned char>(res[0])) {
+        case 0:
+            pending_ = true;
+            pending_row_ = w.row;
+            pending_col_ = w.col;
+            break;
+        case 1: put(w.row, w.col, res[2] != 0); break;
+        case 2: put(w.row, w.col, CellError{static_cast<ErrorCode>(res[2])}); break;
+        case 3: put(w.row, w.col, std::string{}); break;
+        default: break;
+    }
+}
+
+// STRING: the string result of the FORMULA before it; in BIFF8 it may go on in CONTINUE records.
+void SheetReader::string_result(const Record& r, RecordCursor& cursor) {
+    std::vector<std::string_view> segs{r.data};
+    Record c;
+    while (cursor.peek_type() == rt::kContinue && cursor.next(c) == RecordCursor::Step::Ok) segs.push_back(c.data);
+    if (!pending_) return;
+    pending_ = false;
+    ContinuedData d(segs.data(), segs.size());
+    std::string out;
+    const bool ok = g_.biff >= 8 ? read_unicode_string(d, false, out) : read_byte_string(d, false, g_.codepage, out);
+    if (!ok) fail_corrupt(name_);
+    put(pending_row_, pending_col_, std::move(out));
+}
+
+void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
+    switch (r.type) {
+        case rt::kLabelSst: {  // header + index into the shared strings (4 bytes)
+            const Where w = where(r, 10);
+            const std::uint32_t index = le32(r.data.data() + 6);
+            if (index >= g_.sst.size()) fail_corrupt(name_);
+            put(w.row, w.col, g_.sst[index]);
+            break;
+        }
+        case rt::kLabel:
+        case rt::kRString: {  // header + string (RSTRING then has formatting runs)
+            const Where w = where(r, 8);
+            put(w.row, w.col, text(r.data.substr(6)));
+            break;
+        }
+        case rt::kNumber: {  // header + IEEE double
+            const Where w = where(r, 14);
+            put(w.row, w.col, number(le_double(r.data.data() + 6), w.xf));
+            break;
+        }
+        case rt::kRk: {  // header + RK (4 bytes)
+            const Where w = where(r, 10);
+            put(w.row, w.col, number(decode_rk(le32(r.data.data() + 6)), w.xf));
+            break;
+        }
+        case rt::kMulRk: mulrk(r); break;
+        case rt::kBoolErr: {  // header + value (1) + is-error flag (1)
+            const Where w = where(r, 8);
+            const auto v = static_cast<unsigned char>(r.data[6]);
+            if (r.data[7] != 0)
+                put(w.row, w.col, CellError{static_cast<ErrorCode>(v)});
+            else
+                put(w.row, w.col, v != 0);
+            break;
+        }
+        case rt::kFormula: case rt::kFormula3: case rt::kFormula4: formula(r); break;
+        case rt::kString: string_result(r, cursor); break;
+        default: break;
+    }
+}
+
+Rows SheetReader::read(std::string_view stream, std::size_t offset) {
+    RecordCursor cursor(stream, offset);
+    Record r;
+    if (cursor.next(r) != RecordCursor::Step::Ok || !is_bof(r.type)) fail_corrupt(name_);
+    int nested = 0;  // embedded chart substreams, BOF to EOF, inside the sheet
+    for (;;) {
+        const auto step = cursor.next(r);
+        if (step == RecordCursor::Step::Overrun) fail_corrupt(name_);
+        if (step == RecordCursor::Step::End) break;
+        if (is_bof(r.type)) {
+            ++nested;
+        } else if (r.type == rt::kEof) {
+            if (nested == 0) break;
+            --nested;
+        } else if (nested == 0) {
+            if (pending_ && r.type != rt::kString && r.type != rt::kShrFmla && r.type != rt::kArray &&
+                r.type != rt::kTable && r.type != rt::kContinue)
+                pending_ = false;  // the STRING never came: leave the cell empty
+            cell_record(r, cursor);
+        }
+    }
+    return std::move(rows_);
+}
+
+}  // namespace
+
+Rows read_sheet_cells(std::string_view stream, std::size_t offset, const Globals& g, const std::string& name) {
+    return SheetReader(g, name).read(stream, offset);
+}
+
+}  // namespace formats::xls

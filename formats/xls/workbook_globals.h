@@ -1,0 +1,37 @@
+#pragma once
+// What the workbook globals substream tells the cell reader: the BIFF
+// version, text code page, date system, shared strings, which cell styles are
+// dates, and where each sheet starts.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/cell.h"
+
+namespace formats::xls {
+
+struct SheetEntry {
+    std::size_t offset = 0;  // of the sheet's BOF record in the stream
+    std::uint8_t type = 0;   // 0 worksheet, 1 macro sheet, 2 chart, 6 VB module
+};
+
+struct Globals {
+    int biff = 8;                // 8, or 5 for BIFF5/7 (also 4 or 3 for a bare old stream)
+    int codepage = 1252;         // for 8-bit strings before BIFF8
+    bool date1904 = false;
+    std::vector<std::string> sst;
+    std::vector<std::optional<DateKind>> xf_date;  // by XF index: date/time kind of its format, if any
+    std::vector<SheetEntry> sheets;
+    std::size_t end = 0;         // stream offset just past the globals
+    bool single_sheet = false;   // the stream is one worksheet, without globals (Excel 2-4 files)
+};
+
+// Reads the globals substream at the start of `stream`. Throws the encrypted
+// message at FILEPASS and the corrupt message when the stream does not open
+// with a BOF record. `book_stream` says the stream was named "Book".
+Globals read_globals(std::string_view stream, bool book_stream, const std::string& name);
+
+}  // namespace formats::xls

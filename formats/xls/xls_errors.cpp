@@ -1,0 +1,25 @@
+#include "formats/xls/xls_errors.h"
+
+#include <stdexcept>
+
+#include "formats/file_io.h"
+
+namespace formats::xls {
+
+void fail_encrypted(const std::string& name) {
+    throw std::runtime_error(quoted_name(name) + " 设有打开密码（已加密），无法读取，请先在 Excel 中取消密码");
+}
+
+void fail_corrupt(const std::string& name) {
+    throw std::runtime_error(quoted_name(name) + " 已损坏或不完整，无法读取");
+}
+
+void fail_no_worksheet(const std::string& name) {
+    throw std::runtime_error(quoted_name(name) + " 中没有工作表");
+}
+
+void fail_no_workbook_stream(const std::string& name) {
+    throw std::runtime_error(quoted_name(name) + " 不是 Excel 工作簿：文件里没有工作簿数据");
+}
+
+}  // namespace formats::xls

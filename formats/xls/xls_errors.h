@@ -1,0 +1,13 @@
+#pragma once
+// The failures a .xls file can give, each a std::runtime_error whose Chinese
+// message names the file.
+#include <string>
+
+namespace formats::xls {
+
+[[noreturn]] void fail_encrypted(const std::string& name);
+[[noreturn]] void fail_corrupt(const std::string& name);
+[[noreturn]] void fail_no_worksheet(const std::string& name);
+[[noreturn]] void fail_no_workbook_stream(const std::string& name);
+
+}  // namespace formats::xls

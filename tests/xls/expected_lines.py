@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Prints an expected-values dump (JSON from the corpus) one value cell a line:
+  C <TAB> row <TAB> col <TAB> kind <TAB> value
+kind: s text, n number (repr), b boolean (0/1), e error text, d date (1900-system serial).
+An .xls dump keeps dates as the workbook stores them; a 1904 workbook's are shifted here.
+Prints "X <TAB> reason" when the dump records that its reader failed."""
+import json
+import sys
+
+
+def esc(s):
+    return s.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def main(path):
+    doc = json.load(open(path, encoding="utf-8"))
+    if "error" in doc:
+        print("X\t" + esc(doc["error"]))
+        return
+    shift = 1462 if doc.get("datemode") == 1 else 0
+    out = []
+    for r, row in enumerate(doc["rows"]):
+        for c, cell in enumerate(row):
+            if cell is None:
+                continue
+            (kind, v), = cell.items()
+            if kind == "s":
+                v = esc(v)
+            elif kind == "n":
+                v = repr(float(v))
+            elif kind == "b":
+                v = str(int(v))
+            elif kind == "d":
+                v = repr(float(v) + shift)
+            out.append("C\t%d\t%d\t%s\t%s" % (r, c, kind, v))
+    sys.stdout.write("".join(line + "\n" for line in out))
+
+
+main(sys.argv[1])
