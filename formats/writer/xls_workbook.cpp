@@ -1,13 +1,94 @@
-// Stub so that the tree links; the BIFF8 writer replaces it.
+// The public writer: sheets of compact cells plus one shared string table,
+// turned into a Workbook stream only when saved.
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "formats/writer/atomic_save.h"
+#include "formats/writer/cell_store.h"
+#include "formats/writer/cfb_container.h"
+#include "formats/writer/globals_stream.h"
+#include "formats/writer/sheet_name.h"
+#include "formats/writer/sheet_stream.h"
+#include "formats/writer/sst.h"
 #include "formats/xls_writer.h"
 
 namespace formats {
-struct XlsWorkbook::Impl {};
+
+struct XlsSheet::Impl {
+    xls::SharedStrings* strings;
+    xls::CellStore cells;
+};
+
+struct XlsWorkbook::Impl {
+    struct Sheet {
+        std::string name;
+        std::unique_ptr<XlsSheet::Impl> impl;
+        std::unique_ptr<XlsSheet> handle;
+    };
+    xls::SharedStrings strings;
+    std::vector<Sheet> sheets;
+
+    void write_stream(xls::BiffStream& out, const std::vector<xls::SheetEntry>& entries) const;
+};
+
+namespace {
+
+// Readers take streams under 4096 bytes from the mini stream; a Workbook
+// stream always lives in regular sectors, as Excel writes it.
+constexpr std::uint64_t kMinStreamSize = 4096;
+
+}  // namespace
+
+void XlsWorkbook::Impl::write_stream(xls::BiffStream& out, const std::vector<xls::SheetEntry>& entries) const {
+    std::uint32_t text_cells = 0;
+    for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
+    xls::write_globals(out, entries, strings, text_cells);
+    for (std::size_t i = 0; i < sheets.size(); ++i) xls::write_sheet(out, sheets[i].impl->cells, i == 0);
+    static const std::uint8_t zeros[kMinStreamSize] = {};
+    if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
+}
+
 XlsWorkbook::XlsWorkbook() : impl_(std::make_unique<Impl>()) {}
 XlsWorkbook::~XlsWorkbook() = default;
-XlsSheet& XlsWorkbook::add_sheet(const std::string&) { throw std::runtime_error("not built yet"); }
-void XlsWorkbook::save(const std::string&) const { throw std::runtime_error("not built yet"); }
-void XlsSheet::write(std::uint32_t, std::uint32_t, const Cell&) { throw std::runtime_error("not built yet"); }
+
+XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& s : impl_->sheets) names.push_back(s.name);
+    xls::check_sheet_name(name, names);
+    if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
+    auto impl = std::make_unique<XlsSheet::Impl>();
+    impl->strings = &impl_->strings;
+    auto handle = std::make_unique<XlsSheet>(impl.get());
+    impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
+    return *impl_->sheets.back().handle;
+}
+
+void XlsWorkbook::save(const std::string& path) const {
+    xls::save_atomically(path, [&](std::FILE* file) {
+        if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
+        // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
+        std::vector<xls::SheetEntry> entries;
+        for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
+        xls::BiffStream counter;
+        xls::write_globals(counter, entries, impl_->strings, 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].bof_offset = counter.position();
+            xls::write_sheet(counter, impl_->sheets[i].impl->cells, i == 0);
+        }
+        xls::write_compound_file(file, [&](const xls::BiffStream::Sink& sink) {
+            xls::BiffStream out(sink);
+            impl_->write_stream(out, entries);
+            out.flush();
+        });
+    });
+}
+
+void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value) {
+    if (row >= kXlsMaxRows) throw std::runtime_error("行数超过 .xls 格式上限 65536 行");
+    if (col >= kXlsMaxCols) throw std::runtime_error("列数超过 .xls 格式上限 256 列");
+    impl_->cells.put(row, col, value, *impl_->strings);
+}
+
 }  // namespace formats

@@ -1,0 +1,115 @@
+#include "formats/writer/atomic_save.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include "formats/file_io.h"
+#include "formats/path.h"
+
+namespace formats::xls {
+
+namespace {
+
+std::string reason_for(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+        case EROFS: return "没有写入权限";
+        case ENOSPC:
+        case EDQUOT: return "磁盘空间不足";
+        case EFBIG: return "文件超过了系统允许的大小";
+        case EISDIR: return "这是一个文件夹，不是文件";
+        case ENOENT:
+        case ENOTDIR: return "文件夹不存在";
+        case EBUSY:
+        case ETXTBSY: return "文件正被其他程序使用";
+        default: return std::strerror(err);
+    }
+}
+
+[[noreturn]] void fail_errno(int err) { throw std::system_error(err, std::generic_category()); }
+
+// A name in the same folder, so that the final rename never crosses file systems.
+std::filesystem::path temp_name_for(const std::filesystem::path& target, unsigned attempt) {
+    static std::mt19937 rng{std::random_device{}()};
+    auto name = target.filename();
+    name += ".~" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000) + "-" +
+            std::to_string(attempt) + ".tmp";
+    return target.parent_path() / name;
+}
+
+std::FILE* create_temp(const std::filesystem::path& target, std::filesystem::path& temp) {
+    for (unsigned attempt = 0;; ++attempt) {
+        temp = temp_name_for(target, attempt);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::FILE* f = ::fdopen(fd, "wb");
+            if (!f) {
+                const int err = errno;
+                ::close(fd);
+                std::filesystem::remove(temp);
+                fail_errno(err);
+            }
+            return f;
+        }
+        if (errno != EEXIST || attempt >= 100) fail_errno(errno);
+    }
+}
+
+void finish_file(std::FILE* f) {
+    int err = 0;
+    if (std::fflush(f) != 0) err = errno;
+    if (!err && ::fsync(::fileno(f)) != 0) err = errno;
+    if (std::fclose(f) != 0 && !err) err = errno;
+    if (err) fail_errno(err);
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // durability of the rename is best effort
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void write_and_rename(const std::filesystem::path& target, const std::function<void(std::FILE*)>& write) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec)) fail_errno(EISDIR);
+    std::filesystem::path temp;
+    std::FILE* f = create_temp(target, temp);
+    try {
+        try {
+            write(f);
+        } catch (...) {
+            std::fclose(f);
+            throw;
+        }
+        finish_file(f);
+        if (std::rename(temp.c_str(), target.c_str()) != 0) fail_errno(errno);
+    } catch (...) {
+        std::filesystem::remove(temp, ec);
+        throw;
+    }
+    sync_folder(target.parent_path());
+}
+
+}  // namespace
+
+void save_atomically(const std::string& path, const std::function<void(std::FILE*)>& write) {
+    const std::string prefix = "无法保存" + quoted_name(path) + "：";
+    try {
+        write_and_rename(to_path(path), write);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error(prefix + reason_for(e.code().value()));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(prefix + e.what());
+    }
+}
+
+}  // namespace formats::xls

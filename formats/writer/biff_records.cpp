@@ -1,0 +1,32 @@
+#include "formats/writer/biff_records.h"
+
+#include <stdexcept>
+
+namespace formats::xls {
+
+void BiffStream::bytes(const void* p, std::size_t n) {
+    position_ += n;
+    if (!sink_) return;
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    if (buffer_.size() + n > kBufferSize) flush();
+    if (n >= kBufferSize) {
+        sink_(b, n);
+        return;
+    }
+    buffer_.insert(buffer_.end(), b, b + n);
+}
+
+void BiffStream::record(std::uint16_t type, const void* data, std::size_t n) {
+    if (n > kMaxRecordData) throw std::logic_error("BIFF record over 8224 bytes");
+    const std::uint8_t header[4] = {static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8),
+                                    static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
+    bytes(header, sizeof header);
+    bytes(data, n);
+}
+
+void BiffStream::flush() {
+    if (sink_ && !buffer_.empty()) sink_(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+}  // namespace formats::xls

@@ -1,0 +1,93 @@
+#pragma once
+// BIFF8 record framing: every record is a 2-byte type, a 2-byte length and at
+// most 8224 bytes of data. The same stream object either counts bytes (to learn
+// stream offsets before anything is written) or hands them on to a sink.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace formats::xls {
+
+inline constexpr std::size_t kMaxRecordData = 8224;
+
+namespace record {
+inline constexpr std::uint16_t kBof = 0x0809;
+inline constexpr std::uint16_t kEof = 0x000A;
+inline constexpr std::uint16_t kCodepage = 0x0042;
+inline constexpr std::uint16_t kDateMode = 0x0022;
+inline constexpr std::uint16_t kWindow1 = 0x003D;
+inline constexpr std::uint16_t kFont = 0x0031;
+inline constexpr std::uint16_t kFormat = 0x041E;
+inline constexpr std::uint16_t kXf = 0x00E0;
+inline constexpr std::uint16_t kStyle = 0x0293;
+inline constexpr std::uint16_t kBoundSheet = 0x0085;
+inline constexpr std::uint16_t kSst = 0x00FC;
+inline constexpr std::uint16_t kContinue = 0x003C;
+inline constexpr std::uint16_t kExtSst = 0x00FF;
+inline constexpr std::uint16_t kDimensions = 0x0200;
+inline constexpr std::uint16_t kNumber = 0x0203;
+inline constexpr std::uint16_t kRk = 0x027E;
+inline constexpr std::uint16_t kLabelSst = 0x00FD;
+inline constexpr std::uint16_t kBoolErr = 0x0205;
+inline constexpr std::uint16_t kWindow2 = 0x023E;
+}  // namespace record
+
+// Little-endian record data under construction.
+class RecordData {
+public:
+    RecordData& u8(std::uint8_t v) {
+        bytes_.push_back(v);
+        return *this;
+    }
+    RecordData& u16(std::uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
+    RecordData& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    RecordData& f64(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return u32(static_cast<std::uint32_t>(bits)).u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    RecordData& raw(const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        bytes_.insert(bytes_.end(), b, b + n);
+        return *this;
+    }
+    const std::uint8_t* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Where the Workbook stream goes. With no sink it only counts, which is how the
+// absolute offsets that BOUNDSHEET records need are learnt before writing.
+class BiffStream {
+public:
+    using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
+
+    BiffStream() = default;  // counting only
+    explicit BiffStream(Sink sink) : sink_(std::move(sink)) { buffer_.reserve(kBufferSize); }
+    ~BiffStream() = default;
+    BiffStream(const BiffStream&) = delete;
+    BiffStream& operator=(const BiffStream&) = delete;
+
+    std::uint64_t position() const { return position_; }
+    bool counting() const { return !sink_; }
+
+    void bytes(const void* p, std::size_t n);
+    // One whole record; `data` must not exceed kMaxRecordData.
+    void record(std::uint16_t type, const void* data, std::size_t n);
+    void record(std::uint16_t type, const RecordData& data) { record(type, data.data(), data.size()); }
+    // Hands buffered bytes to the sink; call once at the end.
+    void flush();
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    Sink sink_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t position_ = 0;
+};
+
+}  // namespace formats::xls

@@ -1,0 +1,57 @@
+#include "formats/writer/cfb_container.h"
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+namespace formats::xls {
+
+namespace {
+
+struct Unref {
+    void operator()(gpointer p) const {
+        if (p) g_object_unref(p);
+    }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, Unref>;
+
+[[noreturn]] void fail(int err) {
+    throw std::system_error(err ? err : EIO, std::generic_category());
+}
+
+void close_or_fail(GsfOutput* out) {
+    errno = 0;
+    if (!gsf_output_close(out)) fail(errno);
+}
+
+}  // namespace
+
+void write_compound_file(std::FILE* file, const std::function<void(const BiffStream::Sink&)>& produce) {
+    static std::once_flag init;
+    std::call_once(init, [] { gsf_init(); });
+
+    // The sink stays open: the caller flushes, syncs and closes the file itself.
+    GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE("Workbook", file, TRUE));
+    if (!sink) fail(errno);
+    GPtr<GsfOutfile> ole(gsf_outfile_msole_new_full(sink.get(), 512, 64));
+    if (!ole) fail(errno);
+    GPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
+    if (!stream) fail(errno);
+
+    produce([&](const std::uint8_t* p, std::size_t n) {
+        errno = 0;
+        if (!gsf_output_write(stream.get(), n, p)) fail(errno);
+    });
+    close_or_fail(stream.get());
+    close_or_fail(GSF_OUTPUT(ole.get()));
+    close_or_fail(sink.get());
+}
+
+}  // namespace formats::xls

@@ -1,0 +1,20 @@
+#pragma once
+// The workbook globals substream: everything before the first sheet's BOF.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/writer/biff_records.h"
+#include "formats/writer/sst.h"
+
+namespace formats::xls {
+
+struct SheetEntry {
+    std::string name;             // UTF-8, already checked
+    std::uint64_t bof_offset = 0;  // where the sheet's BOF starts in the Workbook stream
+};
+
+void write_globals(BiffStream& out, const std::vector<SheetEntry>& sheets, const SharedStrings& strings,
+                   std::uint32_t text_cells);
+
+}  // namespace formats::xls

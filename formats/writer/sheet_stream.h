@@ -1,0 +1,14 @@
+#pragma once
+// One worksheet's substream: BOF, DIMENSIONS, the cell records, WINDOW2, EOF.
+#include "formats/writer/biff_records.h"
+#include "formats/writer/cell_store.h"
+
+namespace formats::xls {
+
+// The first sheet is written selected and shown.
+void write_sheet(BiffStream& out, const CellStore& cells, bool first_sheet);
+
+// The 30-bit RK form of `v` when it holds the value exactly (sign of zero included).
+bool to_rk(double v, std::uint32_t& rk);
+
+}  // namespace formats::xls

@@ -1,0 +1,101 @@
+#include "formats/writer/sst.h"
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include "formats/writer/xl_text.h"
+
+namespace formats::xls {
+
+namespace {
+
+std::size_t hash_bytes(const std::uint8_t* p, std::size_t n) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+const std::uint8_t* SharedStrings::stored(std::uint32_t index) const {
+    const std::uint32_t w = where_[index];
+    return chunks_[w >> kChunkBits].get() + (w & (kChunkSize - 1));
+}
+
+std::size_t SharedStrings::stored_size(const std::uint8_t* p) const {
+    const std::size_t units = p[0] | (p[1] << 8);
+    return 3 + units * (p[2] ? 2 : 1);
+}
+
+SharedStrings::View SharedStrings::get(std::uint32_t index) const {
+    const std::uint8_t* p = stored(index);
+    return {static_cast<std::uint16_t>(p[0] | (p[1] << 8)), p[2] != 0, p + 3};
+}
+
+std::uint32_t SharedStrings::intern(std::string_view utf8) {
+    key_.clear();
+    if (is_ascii(utf8)) {
+        if (utf8.size() > kMaxTextUnits) throw std::runtime_error("文本长度超过 .xls 格式上限 32767 个字符");
+        key_.push_back(static_cast<std::uint8_t>(utf8.size() & 0xFF));
+        key_.push_back(static_cast<std::uint8_t>(utf8.size() >> 8));
+        key_.push_back(0);
+        key_.insert(key_.end(), utf8.begin(), utf8.end());
+    } else {
+        utf8_to_utf16(utf8, units_);
+        if (units_.size() > kMaxTextUnits) throw std::runtime_error("文本长度超过 .xls 格式上限 32767 个字符");
+        const bool wide = !all_below_256(units_.data(), units_.size());
+        key_.push_back(static_cast<std::uint8_t>(units_.size() & 0xFF));
+        key_.push_back(static_cast<std::uint8_t>(units_.size() >> 8));
+        key_.push_back(wide ? 1 : 0);
+        for (char16_t u : units_) {
+            key_.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            if (wide) key_.push_back(static_cast<std::uint8_t>(u >> 8));
+        }
+    }
+    if ((where_.size() + 1) * 2 > table_.size()) grow_table();
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = hash_bytes(key_.data(), key_.size()) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = table_[slot];
+        if (entry == 0) {
+            const std::uint32_t index = append(key_);
+            table_[slot] = index + 1;
+            return index;
+        }
+        const std::uint8_t* p = stored(entry - 1);
+        if (stored_size(p) == key_.size() && std::memcmp(p, key_.data(), key_.size()) == 0) return entry - 1;
+    }
+}
+
+std::uint32_t SharedStrings::append(const std::vector<std::uint8_t>& key) {
+    if (where_.size() >= 0x7FFFFFFF) throw std::runtime_error("不同文本的数量超过 .xls 格式上限");
+    if (chunk_used_ + key.size() > kChunkSize) {
+        if (chunks_.size() >= (std::size_t{1} << (32 - kChunkBits)))
+            throw std::runtime_error("文本总量超过 .xls 文件能容纳的上限");
+        chunks_.push_back(std::make_unique<std::uint8_t[]>(kChunkSize));
+        chunk_used_ = 0;
+    }
+    std::memcpy(chunks_.back().get() + chunk_used_, key.data(), key.size());
+    where_.push_back(static_cast<std::uint32_t>(((chunks_.size() - 1) << kChunkBits) | chunk_used_));
+    chunk_used_ += key.size();
+    return static_cast<std::uint32_t>(where_.size() - 1);
+}
+
+void SharedStrings::grow_table() {
+    std::vector<std::uint32_t> bigger(table_.empty() ? 1024 : table_.size() * 2, 0);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint32_t entry : table_) {
+        if (entry == 0) continue;
+        const std::uint8_t* p = stored(entry - 1);
+        std::size_t slot = hash_bytes(p, stored_size(p)) & mask;
+        while (bigger[slot] != 0) slot = (slot + 1) & mask;
+        bigger[slot] = entry;
+    }
+    table_.swap(bigger);
+}
+
+}  // namespace formats::xls

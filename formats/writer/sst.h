@@ -1,0 +1,62 @@
+#pragma once
+// The shared string table: every distinct text of the workbook, stored once in
+// its BIFF8 form, so that a cell holding text costs only a 4-byte index.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/writer/biff_records.h"
+
+namespace formats::xls {
+
+inline constexpr std::size_t kMaxTextUnits = 32767;
+
+class SharedStrings {
+public:
+    SharedStrings() = default;
+    SharedStrings(const SharedStrings&) = delete;
+    SharedStrings& operator=(const SharedStrings&) = delete;
+
+    // Index of `utf8` in the table, adding it when new. Throws
+    // std::runtime_error for text over 32767 UTF-16 units.
+    std::uint32_t intern(std::string_view utf8);
+
+    std::size_t size() const { return where_.size(); }
+
+    struct View {
+        std::uint16_t units;  // character count in UTF-16 code units
+        bool wide;            // stored two bytes per character
+        const std::uint8_t* chars;
+        char16_t unit(std::size_t i) const {
+            return wide ? static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8)) : chars[i];
+        }
+    };
+    View get(std::uint32_t index) const;
+
+private:
+    // Each string is kept as: 2-byte length, 1-byte wide flag, characters.
+    // Chunks never move, and no string straddles two of them.
+    static constexpr unsigned kChunkBits = 20;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+
+    const std::uint8_t* stored(std::uint32_t index) const;
+    std::size_t stored_size(const std::uint8_t* p) const;
+    std::uint32_t append(const std::vector<std::uint8_t>& key);
+    void grow_table();
+
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::size_t chunk_used_ = kChunkSize;
+    std::vector<std::uint32_t> where_;  // chunk number << kChunkBits | offset
+    std::vector<std::uint32_t> table_;  // open addressing; 0 = free, else index + 1
+    std::vector<std::uint8_t> key_;
+    std::u16string units_;
+};
+
+// Writes SST (split over CONTINUE records) and its EXTSST index.
+// `total_refs` is the number of cells that refer to the table.
+void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t total_refs);
+
+}  // namespace formats::xls

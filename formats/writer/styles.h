@@ -1,0 +1,13 @@
+#pragma once
+// The XF (cell format) indices the sheets refer to; the globals stream writes
+// the matching XF records in this order.
+#include <cstdint>
+
+namespace formats::xls {
+
+inline constexpr std::uint16_t kDefaultXf = 15;   // first cell XF after the 15 style XFs
+inline constexpr std::uint16_t kDateXf = 16;      // yyyy-mm-dd
+inline constexpr std::uint16_t kDateTimeXf = 17;  // yyyy-mm-dd hh:mm:ss
+inline constexpr std::uint16_t kTimeXf = 18;      // hh:mm:ss
+
+}  // namespace formats::xls

@@ -1,0 +1,96 @@
+#include "formats/writer/xl_text.h"
+
+namespace formats::xls {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
+int sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Decodes one code point at `i`; returns false (and leaves `i` alone) when the bytes are malformed.
+bool decode_one(std::string_view s, std::size_t& i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const int len = sequence_length(lead);
+    if (len == 0 || i + len > s.size()) return false;
+    if (len == 1) {
+        cp = lead;
+        ++i;
+        return true;
+    }
+    char32_t v = lead & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return false;
+        v = (v << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    cp = v;
+    i += len;
+    return true;
+}
+
+void append_code_point(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+        return;
+    }
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+}
+
+}  // namespace
+
+void utf8_to_utf16(std::string_view utf8, std::u16string& out) {
+    out.clear();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp;
+        if (decode_one(utf8, i, cp)) {
+            append_code_point(out, cp);
+        } else {
+            out.push_back(static_cast<char16_t>(kReplacement));
+            ++i;
+        }
+    }
+}
+
+bool all_below_256(const char16_t* units, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (units[i] > 0xFF) return false;
+    return true;
+}
+
+void put_units(RecordData& rec, const char16_t* units, std::size_t n, bool wide) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (wide) rec.u16(units[i]);
+        else rec.u8(static_cast<std::uint8_t>(units[i]));
+    }
+}
+
+void put_short_string(RecordData& rec, std::string_view utf8) {
+    std::u16string u;
+    utf8_to_utf16(utf8, u);
+    const bool wide = !all_below_256(u.data(), u.size());
+    rec.u8(static_cast<std::uint8_t>(u.size())).u8(wide ? 1 : 0);
+    put_units(rec, u.data(), u.size(), wide);
+}
+
+void put_string(RecordData& rec, std::string_view utf8) {
+    std::u16string u;
+    utf8_to_utf16(utf8, u);
+    const bool wide = !all_below_256(u.data(), u.size());
+    rec.u16(static_cast<std::uint16_t>(u.size())).u8(wide ? 1 : 0);
+    put_units(rec, u.data(), u.size(), wide);
+}
+
+}  // namespace formats::xls
