@@ -1,6 +1,7 @@
 #include "formats/xls/biff_string.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/text_decode.h"
 #include "formats/xls/biff_records.h"
@@ -42,6 +43,11 @@ bool ContinuedData::at_end() {
 }
 
 bool ContinuedData::fixed(std::size_t n, unsigned char* dst) {
+    if (avail() >= n) {
+        std::memcpy(dst, here(), n);
+        pos_ += n;
+        return true;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         if (at_end()) return false;
         dst[i] = static_cast<unsigned char>(*here());

@@ -63,10 +63,18 @@ private:
 
 void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
     if (col >= kMaxColumns) fail_corrupt(name_);
-    if (row >= rows_.size()) rows_.resize(std::size_t{row} + 1);
+    if (row >= rows_.size()) {
+        rows_.resize(std::size_t{row} + 1);
+        // Rows of one sheet tend to be alike in width: one allocation per row.
+        if (row > 0) rows_[row].reserve(rows_[row - 1].size());
+    }
     Row& cells = rows_[row];
-    if (col >= cells.size()) cells.resize(std::size_t{col} + 1);
-    cells[col] = std::move(value);
+    if (col < cells.size()) {
+        cells[col] = std::move(value);
+    } else {  // cells mostly come left to right
+        cells.resize(col);
+        cells.emplace_back(std::move(value));
+    }
 }
 
 Cell SheetReader::number(double v, std::uint16_t xf) const {
