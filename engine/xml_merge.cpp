@@ -1,0 +1,56 @@
+// Merges XML Spreadsheet 2003 documents saved under .xls/.xlsx names, the
+// form of payment-service bill exports: two title lines, a header, the bill
+// lines, and one closing line with the export time.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine/excel_merge.h"
+#include "engine/sheet_rows.h"
+#include "formats/file_io.h"
+#include "formats/ssml/ssml_reader.h"
+#include "formats/text_decode.h"
+#include "formats/xls_writer.h"
+
+namespace {
+
+// The title lines above the header of the first contributing document.
+constexpr std::size_t kLeadingTitleRows = 2;
+
+// All row elements but the last, which in a bill export is the closing
+// export-time line rather than data.
+formats::Rows document_rows(const std::string& path) {
+    const std::string text = formats::utf8_lossy(formats::read_whole_file(path));
+    formats::Rows rows = formats::read_ssml_rows(text, path);
+    if (rows.empty())
+        throw std::runtime_error(formats::quoted_name(path) + "里找不到任何表格行，不是 XML 表格文档");
+    rows.pop_back();
+    return rows;
+}
+
+// How many leading rows to drop. The first contributing document loses its
+// title lines; later ones lose their headers by the usual rule with `n`.
+std::size_t rows_to_drop(std::size_t count, int n, long long running_rows) {
+    if (running_rows == 0) return std::min(count, kLeadingTitleRows);
+    if (n >= 0) return std::min(count, static_cast<std::size_t>(n));
+    const auto keep = static_cast<std::size_t>(-static_cast<long long>(n));
+    return count > keep ? count - keep : 0;
+}
+
+}  // namespace
+
+void excel_merge::workbook_xml_merge(int n) {
+    long long running_rows = 0;
+    run({".xlsx", ".xls"}, true, [&](formats::XlsWorkbook&, formats::XlsSheet* sheet, const std::string& path) {
+        const formats::Rows rows = document_rows(path);
+        const std::size_t first = rows_to_drop(rows.size(), n, running_rows);
+        const std::size_t kept = rows.size() - first;
+        if (static_cast<unsigned long long>(running_rows) + kept > formats::kXlsMaxRows)
+            throw std::runtime_error(engine_detail::too_many_rows(path));
+        engine_detail::write_rows(*sheet, rows, first, static_cast<std::uint32_t>(running_rows), path);
+        // Every kept row element counts, even one without any cell.
+        running_rows += static_cast<long long>(kept);
+    });
+}

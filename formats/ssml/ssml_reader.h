@@ -1,0 +1,28 @@
+#pragma once
+// Reads the rows of an XML Spreadsheet 2003 document (the form of payment-
+// service bill exports saved under .xls names). The document is parsed as
+// lenient HTML, the way such exports have always been scraped, so malformed
+// markup still yields rows and element and attribute names fold to lower case.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "formats/cell.h"
+
+namespace formats {
+
+// Excel's own column count; an ss:Index past it is no real column.
+inline constexpr std::size_t kSsmlMaxColumns = 16384;
+
+// Every "row" element at any depth, in document order, one Row each (a row
+// element without cells gives an empty Row). A row's cells are its "cell"
+// elements in order, those inside a nested row excepted: each takes the next
+// column, or the one its ss:Index names (from 1), and spans ss:MergeAcross
+// more. A cell's value comes from its "data" child read by ss:Type (see
+// ssml_value.h); a cell without one leaves its column empty.
+//
+// `utf8_text` must be valid UTF-8. Throws std::runtime_error naming
+// `source_path` when a cell with a value lies past kSsmlMaxColumns.
+Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path);
+
+}  // namespace formats
