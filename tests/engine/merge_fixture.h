@@ -1,0 +1,34 @@
+#pragma once
+// Folders of input files for the merge tests, laid out in the order the
+// folder lists them (the merges follow that order, not the names).
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/cell.h"
+#include "support/xlrd_read.h"
+
+namespace engine_test {
+
+// Sheets of a workbook, first sheet first.
+using Book = std::vector<formats::Rows>;
+
+// Rows of text cells, compactly.
+formats::Rows text_rows(std::initializer_list<std::initializer_list<const char*>> rows);
+
+// Creates empty files `names` in `dir`; returns them in the folder's listing order.
+// Rewriting a file's content later keeps its place in that order.
+std::vector<std::string> create_in_listing_order(const std::string& dir, const std::vector<std::string>& names);
+
+// Writes each workbook with python3-openpyxl (.xlsx) or python3-xlwt (.xls).
+void write_books(const std::vector<std::pair<std::string, Book>>& books);
+
+// The message of the failure `f` throws, or "(no failure)".
+std::string failure_of(const std::function<void()>& f);
+
+// "合并表.xls" in `dir`, read back with python3-xlrd.
+std::vector<testing_support::XlrdSheet> output_of(const std::string& dir);
+std::string output_path(const std::string& dir);
+
+}  // namespace engine_test
