@@ -1,0 +1,141 @@
+#include "formats/xlsx/package_parts.h"
+
+#include <charconv>
+#include <map>
+
+#include "formats/date_format.h"
+#include "formats/xlsx/xml_document.h"
+#include "formats/xlsx/xml_scanner.h"
+
+namespace formats::xlsx {
+
+namespace {
+
+XmlDocument parse_or_throw(std::string_view xml) {
+    auto doc = parse_xml(xml);
+    if (!doc) throw XmlError("not well-formed");
+    return doc;
+}
+
+bool truthy(const std::optional<std::string>& v) { return v && (*v == "1" || *v == "true"); }
+
+std::optional<long> to_long(const std::optional<std::string>& v) {
+    if (!v) return std::nullopt;
+    long out = 0;
+    const auto r = std::from_chars(v->data(), v->data() + v->size(), out);
+    if (r.ec != std::errc() || r.ptr != v->data() + v->size()) return std::nullopt;
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Relationship> parse_relationships(std::string_view xml) {
+    const auto doc = parse_or_throw(xml);
+    std::vector<Relationship> rels;
+    for_each_child(xmlDocGetRootElement(doc.get()), [&](xmlNode* n) {
+        if (local_name(n) != "Relationship") return;
+        Relationship r;
+        r.id = attribute(n, "Id").value_or("");
+        r.type = attribute(n, "Type").value_or("");
+        r.target = attribute(n, "Target").value_or("");
+        r.external = attribute(n, "TargetMode").value_or("") == "External";
+        rels.push_back(std::move(r));
+    });
+    return rels;
+}
+
+bool is_type(const Relationship& rel, std::string_view kind) {
+    const std::string_view type = rel.type;
+    return type.size() > kind.size() && type.substr(type.size() - kind.size()) == kind &&
+           type[type.size() - kind.size() - 1] == '/';
+}
+
+std::string relationships_part_for(std::string_view part) {
+    const auto slash = part.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : part.substr(0, slash + 1);
+    const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
+    return std::string(folder) + "_rels/" + std::string(file) + ".rels";
+}
+
+std::string resolve_target(std::string_view source_part, std::string_view target) {
+    if (const auto hash = target.find('#'); hash != std::string_view::npos) target = target.substr(0, hash);
+    std::vector<std::string> segments;
+    std::string path;
+    if (!target.empty() && (target[0] == '/' || target[0] == '\\')) {
+        path = std::string(target);
+    } else {
+        const auto slash = source_part.rfind('/');
+        path = std::string(slash == std::string_view::npos ? "" : source_part.substr(0, slash + 1)) +
+               std::string(target);
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        const std::string segment = percent_decoded(std::string_view(path).substr(start, end - start));
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
+    return out;
+}
+
+WorkbookInfo parse_workbook(std::string_view xml) {
+    const auto doc = parse_or_throw(xml);
+    WorkbookInfo info;
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!is_sml(root, "workbook")) return info;
+    info.is_workbook = true;
+    if (xmlNode* pr = first_sml_child(root, "workbookPr")) info.date1904 = truthy(attribute(pr, "date1904"));
+    for_each_child(first_sml_child(root, "sheets"), [&](xmlNode* n) {
+        if (is_sml(n, "sheet")) info.sheet_ids.push_back(relationship_attribute(n, "id").value_or(""));
+    });
+    return info;
+}
+
+std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml) {
+    const auto doc = parse_or_throw(xml);
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    std::map<long, std::string> codes;
+    for_each_child(first_sml_child(root, "numFmts"), [&](xmlNode* n) {
+        const auto id = to_long(attribute(n, "numFmtId"));
+        if (is_sml(n, "numFmt") && id) codes[*id] = attribute(n, "formatCode").value_or("");
+    });
+    std::vector<std::optional<DateKind>> kinds;
+    for_each_child(first_sml_child(root, "cellXfs"), [&](xmlNode* n) {
+        if (!is_sml(n, "xf")) return;
+        const long id = to_long(attribute(n, "numFmtId")).value_or(0);
+        const auto code = codes.find(id);
+        kinds.push_back(id < 0 || id > 0xFFFF ? std::nullopt
+                                              : date_kind_of_format(static_cast<int>(id),
+                                                                    code == codes.end() ? "" : code->second));
+    });
+    return kinds;
+}
+
+}  // namespace formats::xlsx

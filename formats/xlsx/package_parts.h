@@ -1,0 +1,46 @@
+#pragma once
+// The structural parts of a SpreadsheetML package: relationships, the
+// workbook's sheet list and the styles that mark cells as dates.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/cell.h"
+
+namespace formats::xlsx {
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;
+    bool external = false;
+};
+
+// Throw XmlError when the part is not well-formed XML.
+std::vector<Relationship> parse_relationships(std::string_view xml);
+
+// Whether the relationship type ends in "/kind" (officeDocument, worksheet,
+// sharedStrings, styles), which holds for the Transitional and Strict URIs alike.
+bool is_type(const Relationship& rel, std::string_view kind);
+
+// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"; "" (the package) -> "_rels/.rels".
+std::string relationships_part_for(std::string_view part);
+
+// A relationship target as a part name: absolute targets ("/xl/...") from the
+// package root, relative ones from the source part's folder, with "." and
+// ".." segments and %-escapes resolved.
+std::string resolve_target(std::string_view source_part, std::string_view target);
+
+struct WorkbookInfo {
+    bool is_workbook = false;          // the root is a SpreadsheetML <workbook>
+    std::vector<std::string> sheet_ids;  // r:id of each <sheet>, in the workbook's order
+    bool date1904 = false;
+};
+WorkbookInfo parse_workbook(std::string_view xml);
+
+// For each cell format (cellXfs entry, by index), the date kind its number
+// format shows, or nullopt for a format that is not a date or time.
+std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml);
+
+}  // namespace formats::xlsx

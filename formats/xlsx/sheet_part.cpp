@@ -1,0 +1,251 @@
+#include "formats/xlsx/sheet_part.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "formats/xlsx/ooxml_text.h"
+#include "formats/xlsx/xml_scanner.h"
+
+namespace formats::xlsx {
+
+namespace {
+
+constexpr long kMaxRows = 1048576;
+constexpr long kMaxColumns = 16384;
+// Excel's 1904 system counts from 1904-01-01 = 0, which is 1462 in the 1900 system.
+constexpr double k1904Offset = 1462;
+
+using Token = XmlScanner::Token;
+
+std::optional<long> parse_index(std::string_view s) {
+    long v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> parse_number(std::string_view s) {
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// "BC12" -> row 11, column 54 (both from 0). Letters alone give a column
+// only; nullopt for text that is no reference at all.
+struct CellRef {
+    long row = -1;  // -1: the reference gives no row
+    long column = 0;
+};
+std::optional<CellRef> parse_ref(std::string_view s) {
+    std::size_t i = 0;
+    long column = 0;
+    while (i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z'))) {
+        column = column * 26 + ((s[i] | 0x20) - 'a' + 1);
+        if (column > kMaxColumns) throw SheetError("有超出 Excel 范围的列（最多 16384 列）");
+        ++i;
+    }
+    if (i == 0) return std::nullopt;
+    CellRef ref;
+    ref.column = column - 1;
+    if (i == s.size()) return ref;
+    const auto row = parse_index(s.substr(i));
+    if (!row || *row < 1) return std::nullopt;
+    if (*row > kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
+    ref.row = *row - 1;
+    return ref;
+}
+
+class SheetBuilder {
+public:
+    explicit SheetBuilder(const SheetContext& c) : context_(c) {}
+
+    void parse(XmlScanner& scanner) {
+        bool in_data = false;
+        for (auto token = scanner.next(); token != Token::End; token = scanner.next()) {
+            if (token == Token::Close && in_data && scanner.name() == "sheetData") break;
+            if (token != Token::Open) continue;
+            const auto name = scanner.name();
+            if (!in_data) {
+                in_data = name == "sheetData";
+            } else if (name == "row") {
+                start_row(scanner);
+            } else if (name == "c") {
+                read_cell(scanner);
+            }
+        }
+    }
+
+    Rows take() { return std::move(rows_); }
+
+private:
+    void start_row(const XmlScanner& scanner) {
+        const auto r = scanner.raw_attribute("r");
+        const auto index = r ? parse_index(trimmed(*r)) : std::nullopt;
+        if (index && *index > kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
+        row_ = index && *index >= 1 ? *index - 1 : row_ + 1;
+        if (row_ >= kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
+        next_column_ = 0;
+    }
+
+    void read_cell(XmlScanner& scanner) {
+        long row = row_ < 0 ? 0 : row_;
+        long column = next_column_;
+        if (const auto r = scanner.raw_attribute("r")) {
+            if (const auto ref = parse_ref(trimmed(*r))) {
+                column = ref->column;
+                if (ref->row >= 0) row = ref->row;
+            }
+        }
+        if (column >= kMaxColumns) throw SheetError("有超出 Excel 范围的列（最多 16384 列）");
+        next_column_ = column + 1;
+
+        const auto type = scanner.raw_attribute("t").value_or("n");
+        std::optional<DateKind> date_kind;
+        if (const auto s = scanner.raw_attribute("s")) {
+            const auto style = parse_index(trimmed(*s));
+            const auto* styles = context_.date_styles;
+            if (style && styles && *style >= 0 && static_cast<std::size_t>(*style) < styles->size())
+                date_kind = (*styles)[static_cast<std::size_t>(*style)];
+        }
+        const bool type_is_inline = type == "inlineStr";
+
+        read_cell_content(scanner);
+        Cell cell = make_value(type, type_is_inline, date_kind);
+        if (!is_empty(cell)) put(row, column, std::move(cell));
+    }
+
+    // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
+    void read_cell_content(XmlScanner& scanner) {
+        value_.clear();
+        inline_.clear();
+        has_value_ = has_inline_ = false;
+        enum class Into { None, Value, InlineText } into = Into::None;
+        int depth = 0, phonetic_depth = 0;
+        bool in_is = false;
+        for (;;) {
+            const auto token = scanner.next();
+            if (token == Token::End) throw XmlError("unterminated cell");
+            if (token == Token::Text) {
+                if (into == Into::Value) scanner.append_text(value_);
+                else if (into == Into::InlineText) piece_.add(scanner);
+                continue;
+            }
+            const auto name = scanner.name();
+            if (token == Token::Open) {
+                ++depth;
+                if (phonetic_depth > 0 || (in_is && name == "rPh")) {
+                    ++phonetic_depth;
+                } else if (depth == 1 && name == "v") {
+                    into = Into::Value;
+                    has_value_ = true;
+                } else if (depth == 1 && name == "is") {
+                    in_is = has_inline_ = true;
+                } else if (in_is && name == "t") {
+                    into = Into::InlineText;
+                    piece_.start(scanner.raw_attribute("xml:space") == "preserve");
+                }
+                continue;
+            }
+            // Close
+            if (depth == 0) return;  // </c>
+            --depth;
+            if (phonetic_depth > 0) {
+                --phonetic_depth;
+            } else if (into == Into::InlineText && name == "t") {
+                inline_ += piece_.finish();
+                into = Into::None;
+            } else if (name == "v" || name == "is") {
+                into = Into::None;
+                in_is = in_is && name != "is";
+            }
+        }
+    }
+
+    Cell make_value(std::string_view type, bool type_is_inline, std::optional<DateKind> date_kind) {
+        if (type_is_inline) {
+            if (has_inline_) return text_value(std::move(inline_));
+            // Some writers put an inline string's text in <v>.
+            return has_value_ && !value_.empty() ? text_value(std::move(value_)) : Cell{};
+        }
+        // An empty <v/> holds nothing, whatever the type says.
+        if (!has_value_ || value_.empty()) return {};
+        if (type == "s") {
+            const auto index = parse_index(trimmed(value_));
+            const auto text = index && *index >= 0 && context_.shared_strings
+                                  ? context_.shared_strings->at(static_cast<std::size_t>(*index))
+                                  : std::nullopt;
+            if (!text) throw SheetError("有单元格引用了不存在的共享字符串");
+            return std::string(*text);
+        }
+        if (type == "str") return text_value(std::move(value_));
+        if (type == "b") {
+            const auto v = trimmed(value_);
+            return v == "1" || v == "true" || v == "TRUE";
+        }
+        if (type == "e") {
+            ErrorCode code;
+            if (error_from_text(trimmed(value_), code)) return CellError{code};
+            return text_value(std::move(value_));  // an error newer than the cell type knows, kept as its text
+        }
+        if (type == "d") {
+            auto date = iso8601_to_serial(value_);
+            if (!date) return text_value(std::move(value_));
+            if (date_kind) date->kind = *date_kind;
+            return *date;
+        }
+        const auto number = parse_number(value_);
+        if (!number) return text_value(std::move(value_));
+        if (date_kind) return DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind};
+        return *number;
+    }
+
+    static Cell text_value(std::string&& text) {
+        decode_ooxml_escapes(text);
+        return std::move(text);
+    }
+
+    void put(long row, long column, Cell&& cell) {
+        const auto r = static_cast<std::size_t>(row);
+        const auto c = static_cast<std::size_t>(column);
+        if (rows_.size() <= r) rows_.resize(r + 1);
+        Row& target = rows_[r];
+        if (target.size() <= c) {
+            grid_cells_ += c + 1 - target.size();
+            if (grid_cells_ > kMaxGridCells) throw SheetError("超过 " + std::to_string(kMaxGridCells) + " 个单元格，太大了");
+            target.resize(c + 1);
+        }
+        target[c] = std::move(cell);
+    }
+
+    const SheetContext& context_;
+    Rows rows_;
+    long row_ = -1;
+    long next_column_ = 0;
+    std::size_t grid_cells_ = 0;
+    std::string value_, inline_;
+    TextRun piece_;
+    bool has_value_ = false, has_inline_ = false;
+};
+
+}  // namespace
+
+Rows parse_sheet(std::string_view xml, const SheetContext& context) {
+    XmlScanner scanner(xml);
+    SheetBuilder builder(context);
+    builder.parse(scanner);
+    return builder.take();
+}
+
+}  // namespace formats::xlsx

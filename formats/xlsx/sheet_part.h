@@ -1,0 +1,36 @@
+#pragma once
+// Cell values of one worksheet part.
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "formats/cell.h"
+#include "formats/xlsx/shared_strings.h"
+
+namespace formats::xlsx {
+
+// A sheet's padded grid (each row from column 0 to its last value) may hold
+// at most this many cells: as many as an .xls sheet can take (65,536 rows of
+// 256 columns). Without a cap a few bytes of XML naming far-apart cells would
+// make the reader allocate gigabytes.
+inline constexpr std::size_t kMaxGridCells = std::size_t{1} << 24;
+
+struct SheetContext {
+    const SharedStrings* shared_strings = nullptr;
+    const std::vector<std::optional<DateKind>>* date_styles = nullptr;
+    bool date1904 = false;
+};
+
+// Content that is well-formed XML but no sensible sheet; the message says
+// what, to follow "the first worksheet".
+struct SheetError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Rows from row 0 to the last row that holds a value, each to its last value.
+// Throws XmlError for malformed XML and SheetError for impossible content.
+Rows parse_sheet(std::string_view xml, const SheetContext& context);
+
+}  // namespace formats::xlsx

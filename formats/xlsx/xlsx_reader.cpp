@@ -1,0 +1,125 @@
+#include "formats/xlsx/xlsx_reader.h"
+
+#include <stdexcept>
+#include <type_traits>
+
+#include "formats/file_io.h"
+#include "formats/xlsx/package_parts.h"
+#include "formats/xlsx/sheet_part.h"
+#include "formats/xlsx/shared_strings.h"
+#include "formats/xlsx/xml_scanner.h"
+#include "formats/xlsx/zip_package.h"
+
+namespace formats {
+
+namespace {
+
+using namespace formats::xlsx;
+
+class PackageReader {
+public:
+    PackageReader(std::string_view bytes, const std::string& name) : name_(name), zip_(bytes, name) {}
+
+    Rows first_sheet() {
+        const std::string workbook_part = find_workbook_part();
+        const auto workbook_xml = zip_.read(workbook_part);
+        if (!workbook_xml) fail(" 已损坏：缺少工作簿部件 " + workbook_part);
+        const auto workbook = parse_part(workbook_part, [&] { return parse_workbook(*workbook_xml); });
+        if (!workbook.is_workbook) fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
+
+        const std::string rels_part = relationships_part_for(workbook_part);
+        const auto rels_xml = zip_.read(rels_part);
+        const auto rels =
+            rels_xml ? parse_part(rels_part, [&] { return parse_relationships(*rels_xml); }) : std::vector<Relationship>{};
+
+        const std::string sheet_part = first_worksheet(workbook, rels, workbook_part);
+        const auto sheet_xml = zip_.read(sheet_part);
+        if (!sheet_xml) fail(" 已损坏：缺少第一个工作表的部件 " + sheet_part);
+
+        const SharedStrings strings = load_shared_strings(rels, workbook_part);
+        const auto styles = load_date_styles(rels, workbook_part);
+        const SheetContext context{&strings, &styles, workbook.date1904};
+        try {
+            return parse_part(sheet_part, [&] { return parse_sheet(*sheet_xml, context); });
+        } catch (const SheetError& e) {
+            fail(" 的第一个工作表" + std::string(e.what()));
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& why) const { throw std::runtime_error(quoted_name(name_) + why); }
+
+    template <typename F>
+    std::invoke_result_t<F> parse_part(const std::string& part, F&& parse) const {
+        try {
+            return parse();
+        } catch (const XmlError&) {
+            fail(" 已损坏：" + part + " 不是有效的 XML");
+        }
+    }
+
+    std::string find_workbook_part() const {
+        if (const auto xml = zip_.read("_rels/.rels")) {
+            const auto rels = parse_part("_rels/.rels", [&] { return parse_relationships(*xml); });
+            for (const auto& rel : rels)
+                if (!rel.external && is_type(rel, "officeDocument")) return resolve_target("", rel.target);
+        }
+        // Packages that lost their relationships still open in Excel when the
+        // workbook sits where Excel puts it.
+        if (zip_.has("xl/workbook.xml")) return "xl/workbook.xml";
+        fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
+    }
+
+    // What a zip package that holds no workbook seems to be, for the message.
+    std::string not_a_workbook_kind() const {
+        if (zip_.has("word/document.xml")) return "这是一个 Word 文档";
+        if (zip_.has("ppt/presentation.xml")) return "这是一个 PowerPoint 演示文稿";
+        if (zip_.has("content.xml") && zip_.has("mimetype")) return "这是一个 OpenDocument 文件（请先另存为 .xlsx）";
+        return "这是一个 zip 压缩包，里面没有工作簿";
+    }
+
+    std::string first_worksheet(const WorkbookInfo& workbook, const std::vector<Relationship>& rels,
+                                const std::string& workbook_part) const {
+        for (const auto& id : workbook.sheet_ids) {
+            for (const auto& rel : rels) {
+                // Chart sheets and macro sheets stand in the same list; only a worksheet holds cells.
+                if (rel.id == id && !rel.external && is_type(rel, "worksheet"))
+                    return resolve_target(workbook_part, rel.target);
+            }
+        }
+        fail(workbook.sheet_ids.empty() ? " 里没有工作表" : " 里没有工作表（只有图表或宏表）");
+    }
+
+    std::optional<std::string> related_part(const std::vector<Relationship>& rels, const std::string& workbook_part,
+                                            std::string_view kind, std::string_view usual) const {
+        for (const auto& rel : rels)
+            if (!rel.external && is_type(rel, kind)) return resolve_target(workbook_part, rel.target);
+        // Some writers leave the part out of the relationships but keep it where Excel puts it.
+        if (zip_.has(usual)) return std::string(usual);
+        return std::nullopt;
+    }
+
+    SharedStrings load_shared_strings(const std::vector<Relationship>& rels, const std::string& workbook_part) const {
+        const auto part = related_part(rels, workbook_part, "sharedStrings", "xl/sharedStrings.xml");
+        const auto xml = part ? zip_.read(*part) : std::nullopt;
+        if (!xml) return {};
+        return parse_part(*part, [&] { return parse_shared_strings(*xml); });
+    }
+
+    std::vector<std::optional<DateKind>> load_date_styles(const std::vector<Relationship>& rels,
+                                                          const std::string& workbook_part) const {
+        const auto part = related_part(rels, workbook_part, "styles", "xl/styles.xml");
+        const auto xml = part ? zip_.read(*part) : std::nullopt;
+        if (!xml) return {};
+        return parse_part(*part, [&] { return parse_date_styles(*xml); });
+    }
+
+    const std::string& name_;
+    ZipPackage zip_;
+};
+
+}  // namespace
+
+Rows read_xlsx(std::string_view bytes, const std::string& name) { return PackageReader(bytes, name).first_sheet(); }
+
+}  // namespace formats
