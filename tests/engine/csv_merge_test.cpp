@@ -56,12 +56,15 @@ TEST(CsvMerge, KeepsTextAsWrittenInEitherEncoding) {
             // GBK: "姓名,编号" / "\"张三, 李四\",007"
             "\xD0\xD5\xC3\xFB,\xB1\xE0\xBA\xC5\r\n\"\xD5\xC5\xC8\xFD, \xC0\xEE\xCB\xC4\",007\r\n",
             "\xEF\xBB\xBF姓名,编号\r\n\"多行\r\n备注,\"\"引号\"\"\",0.50\r\n",
-            "姓名,编号\n王五,2024-01-02\n",
+            "姓名,编号\n王五,2024-01-02,,末\n",
         },
         1);
-    // xlrd reports every one of them as a text cell: nothing became a number or a date.
-    EXPECT_EQ(rows, text_rows({{"姓名", "编号"},
+    // xlrd reports every one of them as a text cell: nothing became a number or
+    // a date. An empty field is an empty cell.
+    Rows expected = text_rows({{"姓名", "编号"},
                                {"张三, 李四", "007"},
                                {"多行\n备注,\"引号\"", "0.50"},
-                               {"王五", "2024-01-02"}}));
+                               {"王五", "2024-01-02", "", "末"}});
+    expected[3][2] = formats::Cell{};
+    EXPECT_EQ(rows, expected);
 }
