@@ -29,6 +29,32 @@ int find_child(GsfInfile* root, const char* wanted) {
     return -1;
 }
 
+// libgsf meets a damaged container with g_return_if_fail checks and
+// warnings on stderr. While we read, those messages are kept off the console
+// and any failed check makes the file count as corrupt.
+class GsfComplaints {
+public:
+    GsfComplaints()
+        : msole_(g_log_set_handler("libgsf:msole", kLevels, on_log, this)),
+          core_(g_log_set_handler(nullptr, kLevels, on_log, this)) {}
+    ~GsfComplaints() {
+        g_log_remove_handler("libgsf:msole", msole_);
+        g_log_remove_handler(nullptr, core_);
+    }
+    GsfComplaints(const GsfComplaints&) = delete;
+    GsfComplaints& operator=(const GsfComplaints&) = delete;
+
+    bool failed_check() const { return failed_check_; }
+
+private:
+    static constexpr auto kLevels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+    static void on_log(const gchar*, GLogLevelFlags level, const gchar*, gpointer self) {
+        if (level & G_LOG_LEVEL_CRITICAL) static_cast<GsfComplaints*>(self)->failed_check_ = true;
+    }
+    guint msole_, core_;
+    bool failed_check_ = false;
+};
+
 std::string read_all(GsfInput* in, std::size_t container_size, const std::string& name) {
     const gsf_off_t size = gsf_input_size(in);
     // A stream cannot hold more than the container it lives in.
@@ -42,6 +68,7 @@ std::string read_all(GsfInput* in, std::size_t container_size, const std::string
 }  // namespace
 
 WorkbookStream workbook_stream(std::string_view file, const std::string& name) {
+    GsfComplaints complaints;
     // The memory input only borrows the bytes (needs_free = FALSE).
     GPtr<GsfInput> source(
         gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), static_cast<gsf_off_t>(file.size()), FALSE));
@@ -63,6 +90,7 @@ WorkbookStream workbook_stream(std::string_view file, const std::string& name) {
     GPtr<GsfInput> stream(gsf_infile_child_by_index(root.get(), index));
     if (!stream) fail_corrupt(name);
     result.bytes = read_all(stream.get(), file.size(), name);
+    if (complaints.failed_check()) fail_corrupt(name);
     return result;
 }
 

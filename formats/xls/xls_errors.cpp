@@ -19,7 +19,7 @@ void fail_no_worksheet(const std::string& name) {
 }
 
 void fail_no_workbook_stream(const std::string& name) {
-    throw std::runtime_error(quoted_name(name) + " 不是 Excel 工作簿：文件里没有工作簿数据");
+    throw std::runtime_error(quoted_name(name) + " 里找不到 Excel 工作簿数据：它不是 Excel 工作簿，或已损坏");
 }
 
 }  // namespace formats::xls
