@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "formats/path.h"
+#include "run_program.h"
+#include "support/temp_dir.h"
+#include "support/xlrd_read.h"
+
+using console_test::Outcome;
+using console_test::run_program;
+using formats::Rows;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kFolderPrompt = "请输入合并文件地址：";
+const std::string kCountPrompt = "请输入标题行数（数值1-9,例如标题一行就输入1）：";
+const std::string kRefusal = "请输入数字，谢谢。\n";
+const std::string kDone = "合并表已经创建！\n";
+const std::string kNoFiles = "文件夹没有文件!!!∑(ﾟДﾟノ)ノ";
+
+Outcome console(const std::vector<std::string>& args, const std::string& input = "") {
+    return run_program(CONSOLE_BIN, args, input);
+}
+
+Rows text_rows(std::initializer_list<const char*> firsts) {
+    Rows rows;
+    for (const char* f : firsts) rows.push_back({std::string(f)});
+    return rows;
+}
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// A folder whose name ends in a space, so that any trimming of the typed line
+// misses it, holding two .csv files; which one comes first depends on the listing.
+class CsvFolder {
+public:
+    CsvFolder() : path_(dir_ / "账单 ") {
+        std::filesystem::create_directory(formats::to_path(path_));
+        std::vector<std::string> order;
+        for (const char* name : {"一月.csv", "二月.csv"}) testing_support::write_file(path_ + "/" + name, "");
+        for (const auto& e : std::filesystem::directory_iterator(formats::to_path(path_)))
+            order.push_back(formats::from_path(e.path()));
+        testing_support::write_file(order.at(0), "h\na\n");
+        testing_support::write_file(order.at(1), "h\nh2\nb\n");
+    }
+    const std::string& path() const { return path_; }
+    Rows merged() const { return testing_support::read_with_xlrd(path_ + "/合并表.xls").at(0).rows; }
+
+private:
+    TempDir dir_;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST(Console, AsksUntilItGetsDigits) {
+    const struct {
+        const char* what;
+        std::string answers;  // everything typed after the folder line
+        int refusals;
+        Rows merged;
+    } cases[] = {
+        {"letters, then an empty line", "abc\n\n2\n", 2, text_rows({"h", "a", "b"})},
+        {"zero keeps every header", "0\n", 0, text_rows({"h", "a", "h", "h2", "b"})},
+        {"a leading space and a sign are refused", " 1\n-1\n1\n", 2, text_rows({"h", "a", "h2", "b"})},
+        {"full-width digits", "２\n", 0, text_rows({"h", "a", "b"})},
+        {"Arabic-Indic and ASCII digits mixed", "0٢\n", 0, text_rows({"h", "a", "b"})},
+        {"a superscript is no decimal digit", "²\n1\n", 1, text_rows({"h", "a", "h2", "b"})},
+        {"too large acts as the largest int", "99999999999999999999\n", 0, text_rows({"h", "a"})},
+        {"a last line without its line end", "1", 0, text_rows({"h", "a", "h2", "b"})},
+    };
+    for (const auto& c : cases) {
+        CsvFolder folder;
+        const Outcome o = console({}, folder.path() + "\n" + c.answers);
+        std::string expected = kFolderPrompt + kCountPrompt;
+        for (int i = 0; i < c.refusals; ++i) expected += kRefusal + kCountPrompt;
+        EXPECT_EQ(o.status, 0) << c.what << o.err;
+        EXPECT_EQ(o.out, expected + kDone) << c.what;
+        EXPECT_EQ(o.err, "") << c.what;
+        EXPECT_EQ(folder.merged(), c.merged) << c.what;
+    }
+}
+
+TEST(Console, WindowsLineEndsAreNotPartOfTheAnswers) {
+    CsvFolder folder;
+    const Outcome o = console({}, folder.path() + "\r\n1\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(folder.merged(), text_rows({"h", "a", "h2", "b"}));
+}
+
+TEST(Console, FailuresGoToStandardErrorWithNonZeroStatus) {
+    TempDir empty;
+    const struct {
+        const char* what;
+        std::string input;
+        std::string out;
+        std::string err_part;
+    } cases[] = {
+        {"no .csv in the folder", empty.path() + "\n1\n", kFolderPrompt + kCountPrompt, kNoFiles},
+        {"end of input at the folder", "", kFolderPrompt, "输入已经结束"},
+        {"end of input at the count", empty.path() + "\n", kFolderPrompt + kCountPrompt, "输入已经结束"},
+        {"end of input after a refusal", empty.path() + "\nabc\n",
+         kFolderPrompt + kCountPrompt + kRefusal + kCountPrompt, "输入已经结束"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = console({}, c.input);
+        EXPECT_NE(o.status, 0) << c.what;
+        EXPECT_EQ(o.out, c.out) << c.what;
+        EXPECT_TRUE(contains(o.err, c.err_part)) << c.what << ": " << o.err;
+    }
+}
+
+TEST(ConsoleArguments, RunsOneMergeWithoutAsking) {
+    CsvFolder folder;
+    const struct {
+        std::vector<std::string> extra;
+        Rows merged;
+    } cases[] = {
+        {{}, text_rows({"h", "a", "h2", "b"})},
+        {{"--header-rows", "0"}, text_rows({"h", "a", "h", "h2", "b"})},
+        {{"--header-rows", "-1"}, text_rows({"h", "a", "b"})},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {folder.path(), "--csv"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome o = console(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, kDone);
+        EXPECT_EQ(folder.merged(), c.merged);
+    }
+
+    // The CSV result, copied in as a workbook, feeds the two workbook merges.
+    TempDir books;
+    std::filesystem::copy_file(formats::to_path(folder.path() + "/合并表.xls"), formats::to_path(books / "上月.xls"));
+    for (const char* kind : {"--xls", "--sheets"}) {
+        const Outcome o = console({books.path(), kind});
+        EXPECT_EQ(o.status, 0) << kind << o.err;
+        const auto sheets = testing_support::read_with_xlrd(books / "合并表.xls");
+        EXPECT_EQ(sheets.at(0).name, std::string(kind) == "--xls" ? "合并表" : "0");
+        EXPECT_EQ(sheets.at(0).rows, text_rows({"h", "a", "b"})) << kind;
+    }
+
+    const Outcome none = console({folder.path(), "--xml"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(contains(none.err, kNoFiles)) << none.err;
+}
+
+TEST(ConsoleArguments, HelpAndBadArguments) {
+    const Outcome help = console({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.out, "用法")) << help.out;
+
+    TempDir dir;
+    testing_support::write_file(dir / "a.csv", "h\n");
+    const std::vector<std::string> bad[] = {
+        {dir.path()},
+        {"--csv", dir.path()},
+        {dir.path(), "--txt"},
+        {dir.path(), "--csv", "--header-rows"},
+        {dir.path(), "--csv", "--header-rows", "一"},
+        {dir.path(), "--csv", "--header-rows", "1", "2"},
+        {dir.path(), "--csv", "--rows", "1"},
+        {dir.path(), "--sheets", "--header-rows", "1"},
+    };
+    for (const auto& args : bad) {
+        const Outcome o = console(args);
+        EXPECT_EQ(o.status, 2) << args.back();
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(contains(o.err, "用法")) << o.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(formats::to_path(dir / "合并表.xls")));
+}
