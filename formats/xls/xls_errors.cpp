@@ -22,4 +22,8 @@ void fail_no_workbook_stream(const std::string& name) {
     throw std::runtime_error(quoted_name(name) + " 里找不到 Excel 工作簿数据：它不是 Excel 工作簿，或已损坏");
 }
 
+void fail_too_old(const std::string& name) {
+    throw std::runtime_error(quoted_name(name) + " 是 Excel 2.x 的旧格式工作簿，无法读取，请先用 Excel 另存为新格式");
+}
+
 }  // namespace formats::xls

@@ -9,5 +9,6 @@ namespace formats::xls {
 [[noreturn]] void fail_corrupt(const std::string& name);
 [[noreturn]] void fail_no_worksheet(const std::string& name);
 [[noreturn]] void fail_no_workbook_stream(const std::string& name);
+[[noreturn]] void fail_too_old(const std::string& name);
 
 }  // namespace formats::xls

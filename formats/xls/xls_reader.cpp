@@ -43,6 +43,9 @@ Rows read_xls(std::string_view bytes, const std::string& name) {
         stream = bytes;  // a bare BIFF stream, as Excel 2.x to 4.0 saved single sheets
     }
     const xls::Globals g = xls::read_globals(stream, book_stream, name);
+    // Excel 2.x wrote its cells in records of their own; read as later BIFF
+    // they would silently give an empty sheet.
+    if (g.biff <= 2) xls::fail_too_old(name);
     if (g.single_sheet) return xls::read_sheet_cells(stream, 0, g, name);
     const auto offset = first_worksheet(stream, g, name);
     if (!offset) xls::fail_no_worksheet(name);

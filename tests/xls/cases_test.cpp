@@ -201,6 +201,7 @@ TEST(XlsCases, FailuresNameTheFileAndSayWhy) {
         {"a column past the last one", xls_file(one_sheet({}, {number(0, 256, 1)})), "“测试.xls” 已损坏"},
         {"a cell record cut short", xls_file(one_sheet({}, {record(0x0203, u16(0) + u16(0))})), "“测试.xls” 已损坏"},
         {"half a compound file", xls_file(plain).substr(0, 700), "“测试.xls” 已损坏"},
+        {"Excel 2.x", record(0x0009, u16(2) + u16(0x0010)) + record(0x0003, std::string(15, '\0')), "“测试.xls” 是 Excel 2.x 的旧格式"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_of(c.bytes).rfind(c.message, 0), 0u) << c.what << ": " << failure_of(c.bytes);
 }
