@@ -50,8 +50,8 @@ void write_compound_file(std::FILE* file, const std::function<void(const BiffStr
         if (!gsf_output_write(stream.get(), n, p)) fail(errno);
     });
     close_or_fail(stream.get());
-    close_or_fail(GSF_OUTPUT(ole.get()));
-    close_or_fail(sink.get());
+    close_or_fail(GSF_OUTPUT(ole.get()));  // writes the directory and allocation tables
+    if (!gsf_output_is_closed(sink.get())) close_or_fail(sink.get());
 }
 
 }  // namespace formats::xls

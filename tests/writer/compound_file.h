@@ -1,0 +1,24 @@
+#pragma once
+// Looks inside a written .xls: the Compound File header and the BIFF records
+// of its Workbook stream, read with libgsf rather than with our own code.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace writer_test {
+
+// The Workbook stream; throws std::runtime_error when the container cannot be read.
+std::string workbook_stream(const std::string& path);
+
+struct Record {
+    std::uint16_t type;
+    std::string data;
+};
+// Every record from `offset` up to and including the next EOF.
+std::vector<Record> records_from(const std::string& stream, std::size_t offset = 0);
+
+// Little-endian fields of raw bytes.
+std::uint16_t u16_at(const std::string& bytes, std::size_t at);
+std::uint32_t u32_at(const std::string& bytes, std::size_t at);
+
+}  // namespace writer_test

@@ -1,0 +1,115 @@
+// Saving replaces the target in one step or not at all.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
+#include "formats/xls_writer.h"
+#include "support/temp_dir.h"
+#include "support/xlrd_read.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string save_error(const formats::XlsWorkbook& wb, const std::string& path) {
+    try {
+        wb.save(path);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(saved)";
+}
+
+void fill(formats::XlsWorkbook& wb, int rows) {
+    auto& s = wb.add_sheet("合并表");
+    for (int r = 0; r < rows; ++r) {
+        s.write(r, 0, static_cast<double>(r) + 0.1);
+        s.write(r, 1, "行" + std::to_string(r));
+    }
+}
+
+TEST(Save, ReplacesAnEarlierFileAndLeavesNothingElse) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "合并表.xls";
+    testing_support::write_file(path, "an earlier result");
+    formats::XlsWorkbook wb;
+    fill(wb, 3);
+    wb.save(path);
+    wb.save(path);  // saving is repeatable and reads the workbook only
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"合并表.xls"});
+    const auto got = testing_support::read_with_xlrd(path);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rows.size(), 3u);
+}
+
+TEST(Save, TargetThatIsAFolderIsLeftAlone) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "合并表.xls";
+    fs::create_directory(path);
+    testing_support::write_file(path + "/inside.txt", "x");
+    formats::XlsWorkbook wb;
+    fill(wb, 1);
+    EXPECT_EQ(save_error(wb, path), "无法保存“合并表.xls”：这是一个文件夹，不是文件");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"合并表.xls"});
+    EXPECT_EQ(names_in(path), std::vector<std::string>{"inside.txt"});
+}
+
+TEST(Save, MissingFolderIsNamed) {
+    testing_support::TempDir dir;
+    formats::XlsWorkbook wb;
+    fill(wb, 1);
+    EXPECT_EQ(save_error(wb, dir / "no/such/合并表.xls"), "无法保存“合并表.xls”：文件夹不存在");
+}
+
+TEST(Save, ReadOnlyFolderIsNamed) {
+    testing_support::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(dir.path().c_str(), W_OK) == 0) {
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    formats::XlsWorkbook wb;
+    fill(wb, 1);
+    const std::string err = save_error(wb, dir / "合并表.xls");
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(err, "无法保存“合并表.xls”：没有写入权限");
+    EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// A write that fails part way (here a file-size limit standing in for a full
+// disk) keeps the earlier file byte for byte and removes the temporary one.
+TEST(SaveDeathTest, FailedWriteKeepsTheEarlierFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::TempDir dir;
+    const std::string path = dir / "合并表.xls";
+    testing_support::write_file(path, "an earlier result");
+    formats::XlsWorkbook wb;
+    fill(wb, 20000);
+    const auto save_under_size_limit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::cerr << save_error(wb, path);
+        const bool intact = testing_support::read_file(path) == "an earlier result" &&
+                            names_in(dir.path()) == std::vector<std::string>{"合并表.xls"};
+        std::exit(intact ? 0 : 1);
+    };
+    EXPECT_EXIT(save_under_size_limit(), ::testing::ExitedWithCode(0), "无法保存“合并表.xls”：");
+}
+
+}  // namespace
