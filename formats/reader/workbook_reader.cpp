@@ -39,11 +39,20 @@ std::string guess_kind(std::string_view bytes) {
     return text ? "一个纯文本文件" : "未知格式的文件";
 }
 
+// A BOF record (type 0x0009, 0x0209, 0x0409 or 0x0809, then a short length)
+// opens the bare BIFF stream that Excel 2.x to 4.0 saved for a single sheet.
+bool is_bare_biff(std::string_view b) {
+    if (b.size() < 8 || b[0] != '\x09') return false;
+    const auto hi = static_cast<unsigned char>(b[1]);
+    const auto len = static_cast<unsigned char>(b[2]) | (static_cast<unsigned char>(b[3]) << 8);
+    return (hi == 0x00 || hi == 0x02 || hi == 0x04 || hi == 0x08) && len >= 4 && len <= 32;
+}
+
 }  // namespace
 
 Rows read_first_sheet(const std::string& path) {
     const std::string bytes = read_whole_file(path);
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return read_xls(bytes, path);
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || is_bare_biff(bytes)) return read_xls(bytes, path);
     if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path);
     throw std::runtime_error(quoted_name(path) + " 不是 Excel 工作簿，看起来是" + guess_kind(bytes));
 }
