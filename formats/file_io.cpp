@@ -9,6 +9,12 @@
 
 #include "formats/path.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace formats {
 
 namespace {
@@ -29,6 +35,28 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+#ifndef _WIN32
+// Opens without blocking and takes regular files only: opening a named pipe
+// for reading would wait for a writer forever, and a device may never end.
+std::FILE* open_regular_file(const std::filesystem::path& p, const std::string& path) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
+}
+#endif
+
 }  // namespace
 
 std::string quoted_name(const std::string& path) { return "“" + file_name(path) + "”"; }
@@ -41,7 +69,7 @@ std::string read_whole_file(const std::string& path, std::size_t max_bytes) {
 #ifdef _WIN32
     std::unique_ptr<std::FILE, FileCloser> f(_wfopen(p.c_str(), L"rb"));
 #else
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(p.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(open_regular_file(p, path));
 #endif
     if (!f) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：" + reason_for(errno));
     std::string data;
