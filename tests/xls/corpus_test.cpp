@@ -21,8 +21,17 @@ using formats::Cell;
 
 const std::string kCorpus = SHARED_DIR "/corpus";
 
-// Files on which we knowingly differ from the dump, and why.
-const std::map<std::string, std::string> kKnownDifferences = {
+// We match python3-xlrd on every file it reads; there is no known
+// difference to excuse. Where it fails, these cells, checked by eye (and by
+// calamine's own tests), show that we read the file right.
+struct Fact {
+    const char* file;
+    std::size_t row, col;
+    const char* text;
+};
+const Fact kFactsWhereTheOracleFails[] = {
+    {"calamine/gh548_incorrect_sst_unique_count.xls", 9, 2, "11th May 2023"},  // last string of an SST that miscounts
+    {"xlrd/corrupted_error.xls", 0, 0, "ПРАЙС-ЛИСТ"},  // a sector listed twice, which xlrd refuses
 };
 
 struct Expected {
@@ -30,31 +39,35 @@ struct Expected {
     std::map<std::pair<int, int>, std::pair<char, std::string>> cells;
 };
 
-Expected load_expected(const std::string& json) {
+// The dumps of all `jsons`, by path, from one run of the converter.
+std::map<std::string, Expected> load_expected(const std::vector<std::string>& jsons) {
+    std::string command = "/usr/bin/python3 " + testing_support::shell_quote(SOURCE_DIR "/tests/xls/expected_lines.py");
+    for (const auto& j : jsons) command += " " + testing_support::shell_quote(j);
     int status = 0;
-    const std::string out = testing_support::run_command(
-        "/usr/bin/python3 " + testing_support::shell_quote(SOURCE_DIR "/tests/xls/expected_lines.py") + " " +
-            testing_support::shell_quote(json),
-        &status);
-    EXPECT_EQ(status, 0) << json;
-    Expected e;
+    const std::string out = testing_support::run_command(command, &status);
+    EXPECT_EQ(status, 0);
+    std::map<std::string, Expected> all;
+    Expected* e = nullptr;
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("X\t", 0) == 0) {
-            e.failure = line.substr(2);
-            continue;
-        }
         std::istringstream f(line);
         std::string tag, row, col, kind, value;
         std::getline(f, tag, '\t');
-        std::getline(f, row, '\t');
-        std::getline(f, col, '\t');
-        std::getline(f, kind, '\t');
-        std::getline(f, value);
-        e.cells[{std::stoi(row), std::stoi(col)}] = {kind[0], value};
+        if (tag == "F") {
+            std::getline(f, value);
+            e = &all[value];
+        } else if (tag == "X" && e) {
+            std::getline(f, e->failure);
+        } else if (tag == "C" && e) {
+            std::getline(f, row, '\t');
+            std::getline(f, col, '\t');
+            std::getline(f, kind, '\t');
+            std::getline(f, value);
+            e->cells[{std::stoi(row), std::stoi(col)}] = {kind[0], value};
+        }
     }
-    return e;
+    return all;
 }
 
 std::string escape(const std::string& s) {
@@ -98,26 +111,41 @@ std::vector<std::string> corpus_files() {
 TEST(XlsCorpus, EveryFileReadsOrFailsClearlyAndMatchesTheOracle) {
     const auto files = corpus_files();
     ASSERT_GT(files.size(), 40u);
-    for (const auto& path : files) {
-        const std::string rel = path.substr(kCorpus.size() + 1);
+    const auto json_of = [](const std::string& rel) {
         std::string key = rel;
         std::replace(key.begin(), key.end(), '/', '_');
-        const std::string json = kCorpus + "/expected/" + key + ".json";
-        const bool has_dump = fs::exists(formats::to_path(json));
-        const Expected expected = has_dump ? load_expected(json) : Expected{"no dump", {}};
+        return kCorpus + "/expected/" + key + ".json";
+    };
+    std::vector<std::string> jsons;
+    for (const auto& path : files) {
+        const std::string json = json_of(path.substr(kCorpus.size() + 1));
+        if (fs::exists(formats::to_path(json))) jsons.push_back(json);
+    }
+    const auto dumps = load_expected(jsons);
+    std::size_t facts_checked = 0;
+
+    for (const auto& path : files) {
+        const std::string rel = path.substr(kCorpus.size() + 1);
+        const auto dump = dumps.find(json_of(rel));
+        const Expected expected = dump != dumps.end() ? dump->second : Expected{"no dump", {}};
 
         formats::Rows rows;
         try {
             rows = formats::read_xls(formats::read_whole_file(path), path);
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(formats::quoted_name(path)), std::string::npos) << e.what();
-            const bool oracle_reads = expected.failure.empty();
-            EXPECT_FALSE(oracle_reads && !kKnownDifferences.count(rel))
-                << rel << ": we fail (" << e.what() << ") where the oracle reads it";
+            EXPECT_FALSE(expected.failure.empty()) << rel << ": we fail (" << e.what() << ") where the oracle reads it";
             std::printf("%s: %s\n", rel.c_str(), e.what());  // shows that the message is clear
             continue;
         }
-        if (!expected.failure.empty() || kKnownDifferences.count(rel)) continue;
+        for (const auto& fact : kFactsWhereTheOracleFails)
+            if (rel == fact.file) {
+                ASSERT_GT(rows.size(), fact.row) << rel;
+                ASSERT_GT(rows[fact.row].size(), fact.col) << rel;
+                EXPECT_EQ(rows[fact.row][fact.col], Cell(std::string(fact.text))) << rel;
+                ++facts_checked;
+            }
+        if (!expected.failure.empty()) continue;
 
         int reported = 0;
         std::size_t matched = 0;
@@ -136,6 +164,7 @@ TEST(XlsCorpus, EveryFileReadsOrFailsClearlyAndMatchesTheOracle) {
             }
         EXPECT_EQ(matched, expected.cells.size()) << rel << ": cells the oracle has and we lack";
     }
+    EXPECT_EQ(facts_checked, std::size(kFactsWhereTheOracleFails));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints an expected-values dump (JSON from the corpus) one value cell a line:
+"""Prints expected-values dumps (JSON from the corpus), each after a line "F <TAB> path", one value cell a line:
   C <TAB> row <TAB> col <TAB> kind <TAB> value
 kind: s text, n number (repr), b boolean (0/1), e error text, d date (1900-system serial).
 An .xls dump keeps dates as the workbook stores them; a 1904 workbook's are shifted here.
@@ -12,7 +12,8 @@ def esc(s):
     return s.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 
 
-def main(path):
+def dump(path):
+    print("F\t" + path)
     doc = json.load(open(path, encoding="utf-8"))
     if "error" in doc:
         print("X\t" + esc(doc["error"]))
@@ -36,4 +37,5 @@ def main(path):
     sys.stdout.write("".join(line + "\n" for line in out))
 
 
-main(sys.argv[1])
+for arg in sys.argv[1:]:
+    dump(arg)
