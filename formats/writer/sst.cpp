@@ -10,8 +10,9 @@ namespace formats::xls {
 
 namespace {
 
-std::size_t hash_bytes(const std::uint8_t* p, std::size_t n) {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(p), n));
+std::uint32_t hash_bytes(const std::vector<std::uint8_t>& key) {
+    const std::size_t h = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 bool is_ascii(std::string_view s) {
@@ -49,25 +50,30 @@ std::uint32_t SharedStrings::intern(std::string_view utf8) {
         utf8_to_utf16(utf8, units_);
         if (units_.size() > kMaxTextUnits) throw std::runtime_error("文本长度超过 .xls 格式上限 32767 个字符");
         const bool wide = !all_below_256(units_.data(), units_.size());
-        key_.push_back(static_cast<std::uint8_t>(units_.size() & 0xFF));
-        key_.push_back(static_cast<std::uint8_t>(units_.size() >> 8));
-        key_.push_back(wide ? 1 : 0);
+        key_.resize(3 + units_.size() * (wide ? 2 : 1));
+        key_[0] = static_cast<std::uint8_t>(units_.size() & 0xFF);
+        key_[1] = static_cast<std::uint8_t>(units_.size() >> 8);
+        key_[2] = wide ? 1 : 0;
+        std::uint8_t* out = key_.data() + 3;
         for (char16_t u : units_) {
-            key_.push_back(static_cast<std::uint8_t>(u & 0xFF));
-            if (wide) key_.push_back(static_cast<std::uint8_t>(u >> 8));
+            *out++ = static_cast<std::uint8_t>(u & 0xFF);
+            if (wide) *out++ = static_cast<std::uint8_t>(u >> 8);
         }
     }
-    if ((where_.size() + 1) * 2 > table_.size()) grow_table();
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t slot = hash_bytes(key_.data(), key_.size()) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = table_[slot];
+    if ((where_.size() + 1) * 2 > table_size_) grow_table();
+    const std::size_t mask = table_size_ - 1;
+    const std::uint32_t hash = hash_bytes(key_);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = table_[slot];
         if (entry == 0) {
             const std::uint32_t index = append(key_);
-            table_[slot] = index + 1;
+            table_[slot] = (std::uint64_t{hash} << 32) | (index + 1);
             return index;
         }
-        const std::uint8_t* p = stored(entry - 1);
-        if (stored_size(p) == key_.size() && std::memcmp(p, key_.data(), key_.size()) == 0) return entry - 1;
+        if (entry >> 32 != hash) continue;
+        const auto index = static_cast<std::uint32_t>(entry) - 1;
+        const std::uint8_t* p = stored(index);
+        if (stored_size(p) == key_.size() && std::memcmp(p, key_.data(), key_.size()) == 0) return index;
     }
 }
 
@@ -76,7 +82,7 @@ std::uint32_t SharedStrings::append(const std::vector<std::uint8_t>& key) {
     if (chunk_used_ + key.size() > kChunkSize) {
         if (chunks_.size() >= (std::size_t{1} << (32 - kChunkBits)))
             throw std::runtime_error("文本总量超过 .xls 文件能容纳的上限");
-        chunks_.push_back(std::make_unique<std::uint8_t[]>(kChunkSize));
+        chunks_.push_back(make_big_buffer<std::uint8_t>(kChunkSize, false));
         chunk_used_ = 0;
     }
     std::memcpy(chunks_.back().get() + chunk_used_, key.data(), key.size());
@@ -86,16 +92,18 @@ std::uint32_t SharedStrings::append(const std::vector<std::uint8_t>& key) {
 }
 
 void SharedStrings::grow_table() {
-    std::vector<std::uint32_t> bigger(table_.empty() ? 1024 : table_.size() * 2, 0);
-    const std::size_t mask = bigger.size() - 1;
-    for (std::uint32_t entry : table_) {
+    const std::size_t size = table_size_ == 0 ? 1024 : table_size_ * 2;
+    auto bigger = make_big_buffer<std::uint64_t>(size, true);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < table_size_; ++i) {
+        const std::uint64_t entry = table_[i];
         if (entry == 0) continue;
-        const std::uint8_t* p = stored(entry - 1);
-        std::size_t slot = hash_bytes(p, stored_size(p)) & mask;
+        std::size_t slot = (entry >> 32) & mask;
         while (bigger[slot] != 0) slot = (slot + 1) & mask;
         bigger[slot] = entry;
     }
-    table_.swap(bigger);
+    table_ = std::move(bigger);
+    table_size_ = size;
 }
 
 }  // namespace formats::xls

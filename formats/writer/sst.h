@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/writer/big_buffer.h"
 #include "formats/writer/biff_records.h"
 
 namespace formats::xls {
@@ -39,7 +40,7 @@ public:
 private:
     // Each string is kept as: 2-byte length, 1-byte wide flag, characters.
     // Chunks never move, and no string straddles two of them.
-    static constexpr unsigned kChunkBits = 20;
+    static constexpr unsigned kChunkBits = 21;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
 
     const std::uint8_t* stored(std::uint32_t index) const;
@@ -47,10 +48,13 @@ private:
     std::uint32_t append(const std::vector<std::uint8_t>& key);
     void grow_table();
 
-    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::vector<BigBuffer<std::uint8_t>> chunks_;
     std::size_t chunk_used_ = kChunkSize;
     std::vector<std::uint32_t> where_;  // chunk number << kChunkBits | offset
-    std::vector<std::uint32_t> table_;  // open addressing; 0 = free, else index + 1
+    // Open addressing; 0 = free, else the string's 32-bit hash above index + 1,
+    // so that probing and growing rarely touch the strings themselves.
+    BigBuffer<std::uint64_t> table_;
+    std::size_t table_size_ = 0;
     std::vector<std::uint8_t> key_;
     std::u16string units_;
 };

@@ -58,15 +58,12 @@ private:
 };
 
 void put_segment(RecordData& rec, const SharedStrings::View& s, std::size_t from, Segment seg) {
-    if (!s.wide) {
-        rec.raw(s.chars + from, seg.units);
+    if (!s.wide || seg.wide) {  // stored in the width it is written in
+        const std::size_t width = s.wide ? 2 : 1;
+        rec.raw(s.chars + from * width, seg.units * width);
         return;
     }
-    for (std::size_t i = 0; i < seg.units; ++i) {
-        const char16_t u = s.unit(from + i);
-        if (seg.wide) rec.u16(u);
-        else rec.u8(static_cast<std::uint8_t>(u));
-    }
+    for (std::size_t i = 0; i < seg.units; ++i) rec.u8(static_cast<std::uint8_t>(s.unit(from + i)));
 }
 
 struct BucketStart {
