@@ -1,2 +1,10 @@
-// Placeholder until the window lands.
-int main() { return 0; }
+#include <QApplication>
+
+#include "app/process.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // Returns once the user has closed the window.
+    process window;
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "app/observable_text.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+void observable_text::bind(QLabel* label) {
+    // File and folder names are user data: never let one be taken for markup.
+    label->setTextFormat(Qt::PlainText);
+    show_ = [label](const QString& text) {
+        label->setText(text);
+        label->adjustSize();
+    };
+    show_(value_);
+}
+
+void observable_text::bind(QLineEdit* entry) {
+    show_ = [entry](const QString& text) {
+        if (entry->text() != text) entry->setText(text);
+    };
+    QObject::connect(entry, &QLineEdit::textChanged, entry, [this](const QString& text) { value_ = text; });
+    show_(value_);
+}
+
+void observable_text::set(const QString& text) {
+    value_ = text;
+    if (show_) show_(value_);
+}

@@ -1,0 +1,142 @@
+#include "app/process.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QWidget>
+#include <exception>
+
+#include "app/busy_cursor.h"
+#include "app/chinese_font.h"
+#include "app/header_count.h"
+#include "engine/excel_merge.h"
+
+namespace {
+
+const char* const kPathPrefix = "操作路径：";
+const char* const kPathLost = "操作路径：∑(っ°Д°;)っ卧槽，目录路径不见了";
+const char* const kStatusInitial = "合并状况：合并还未开始─━ _ ─━✧";
+const char* const kStatusSuccess = "合并状况：合并成功（づ￣3￣）づ╭❤～";
+const char* const kStatusFailure = "合并状况：合并失败┭┮﹏┭┮";
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The widest gap between neighbouring buttons; no button may grow past it.
+constexpr int kButtonRoom = 88;
+
+QPushButton* make_button(QWidget* parent, const char* label, int x, int y, std::function<void()> command) {
+    auto* button = new QPushButton(text(label), parent);
+    const QSize hint = button->sizeHint();
+    button->setGeometry(x, y, std::min(hint.width(), kButtonRoom), hint.height());
+    QObject::connect(button, &QPushButton::clicked, button, [command = std::move(command)] { command(); });
+    return button;
+}
+
+// Room for `chars` digits, measured like the entry measures its own hint.
+int entry_width(const QLineEdit* entry, int chars) {
+    const QFontMetrics metrics(entry->font());
+    QStyleOptionFrame option;
+    option.initFrom(entry);
+    option.rect = entry->rect();
+    option.lineWidth = entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, entry);
+    const QMargins margins = entry->textMargins() + entry->contentsMargins();
+    // QLineEdit keeps a fixed 2-pixel margin on each side of its text.
+    const int content = metrics.horizontalAdvance(QLatin1Char('0')) * chars + 4 + margins.left() + margins.right();
+    return entry->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(content, entry->sizeHint().height()), entry).width();
+}
+
+}  // namespace
+
+process::process() {
+    build();
+    QApplication::exec();
+}
+
+process::process(without_event_loop_t) { build(); }
+
+process::~process() = default;
+
+void process::build() {
+    use_chinese_font();
+    root = std::make_unique<QWidget>();
+    root->setWindowTitle(text("TamsorelV1.0"));
+    root->setFixedSize(467, 149);
+
+    var_file_path.set(text(kPathPrefix));
+    label_file_path = new QLabel(root.get());
+    label_file_path->move(10, 10);
+    var_file_path.bind(label_file_path);
+
+    auto* label_nums = new QLabel(text("输入要删除的标题行（数字0-9）:"), root.get());
+    label_nums->move(10, 35);
+    label_nums->adjustSize();
+
+    numsEntry = new QLineEdit(root.get());
+    nums.bind(numsEntry);
+    numsEntry->insert(text("1"));
+    numsEntry->setGeometry(195, 35, entry_width(numsEntry, 2), numsEntry->sizeHint().height());
+
+    status.set(text(kStatusInitial));
+    label_status = new QLabel(root.get());
+    label_status->move(10, 100);
+    status.bind(label_status);
+
+    button_file_path = make_button(root.get(), "选择目标文件", 10, 65, [this] { get_path(); });
+    button_csv_merge = make_button(root.get(), "csv格式合并", 107, 65, [this] { csv_merge(); });
+    button_merge = make_button(root.get(), "xls格式合并", 201, 65, [this] { merge(); });
+    button_sheets_merge = make_button(root.get(), "xls分页合并", 291, 65, [this] { sheets_merge(); });
+
+    root->show();
+}
+
+void process::get_path() {
+    const QString chosen = QFileDialog::getExistingDirectory(root.get(), text("选择路径"));
+    file_path = chosen.toStdString();
+    if (!file_path->empty())
+        var_file_path.set(text(kPathPrefix) + chosen);
+    else
+        var_file_path.set(text(kPathLost));
+}
+
+void process::csv_merge() {
+    run_merge([this](excel_merge& job) { job.workbook_csv_merge(parse_header_count(nums.get())); });
+}
+
+void process::merge() {
+    run_merge([this](excel_merge& job) { job.workbook_merge(parse_header_count(nums.get())); });
+}
+
+void process::sheets_merge() {
+    run_merge([](excel_merge& job) { job.workbook_sheets_merge(); });
+}
+
+void process::run_merge(const std::function<void(excel_merge&)>& operation) {
+    std::string failure;
+    try {
+        const busy_cursor busy;
+        excel_merge job(file_path);
+        operation(job);
+        status.set(text(kStatusSuccess));
+        return;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "未知错误";
+    }
+    // The cursor is back to normal before the box asks for a click.
+    status.set(text(kStatusFailure));
+    warn(failure);
+}
+
+void process::warn(const std::string& message) {
+    QMessageBox box(QMessageBox::Warning, text("错误提醒"), QString::fromStdString("打开文件失败!" + message),
+                    QMessageBox::Ok, root.get());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
