@@ -1,9 +1,17 @@
 // Reads the first sheet of every .xls in a folder, several rounds, and prints
-// the best round's time. Usage: bench_reader_xls DIR [ROUNDS]
+// the best round's processor time (steadier than wall time on a shared
+// machine). Each file's rows are dropped before the next is read, as a merge
+// does. That lets glibc give the heap top back to the system after a file
+// and fault it in again for the next; on a virtual machine those page faults
+// cost as much as the reading. So the rounds run twice: first with glibc's
+// defaults, then with heap trimming turned off, which leaves the reader's
+// own cost.
+// Usage: bench_reader_xls DIR [ROUNDS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <malloc.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +19,23 @@
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/xls/xls_reader.h"
+
+namespace {
+
+double seconds_since(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
+
+// One round; returns its processor time and counts the cells read.
+double round_of(const std::vector<std::string>& files, std::size_t& cells) {
+    cells = 0;
+    const std::clock_t start = std::clock();
+    for (const auto& f : files) {
+        const formats::Rows rows = formats::read_xls(formats::read_whole_file(f), f);
+        for (const auto& row : rows) cells += row.size();
+    }
+    return seconds_since(start);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -23,18 +48,12 @@ int main(int argc, char** argv) {
         if (e.path().extension() == ".xls") files.push_back(formats::from_path(e.path()));
     std::sort(files.begin(), files.end());
 
-    double best = 1e100;
-    std::size_t cells = 0;
-    for (int round = 0; round < rounds; ++round) {
-        cells = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (const auto& f : files) {
-            const formats::Rows rows = formats::read_xls(formats::read_whole_file(f), f);
-            for (const auto& row : rows) cells += row.size();
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+    for (const char* mode : {"glibc-defaults", "no-heap-trim"}) {
+        if (mode[0] == 'n') mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        double best = 1e100;
+        std::size_t cells = 0;
+        for (int round = 0; round < rounds; ++round) best = std::min(best, round_of(files, cells));
+        std::printf("%-14s files %zu cells %zu cpu-seconds %.4f\n", mode, files.size(), cells, best);
     }
-    std::printf("files %zu cells %zu seconds %.4f\n", files.size(), cells, best);
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The peer: python3-xlrd reading the first sheet of every .xls in a folder, every
-value touched; prints the best of ROUNDS rounds like bench_reader_xls does."""
+value touched; prints the best of ROUNDS rounds' processor time, like bench_reader_xls."""
 import glob, os, sys, time
 
 import xlrd
@@ -21,11 +21,11 @@ def main(folder, rounds):
     files = sorted(glob.glob(os.path.join(folder, "*.xls")))
     best, cells = None, 0
     for _ in range(rounds):
-        t = time.perf_counter()
+        t = time.process_time()
         cells = one_round(files)
-        took = time.perf_counter() - t
+        took = time.process_time() - t
         best = took if best is None else min(best, took)
-    print("files %d cells %d seconds %.4f" % (len(files), cells, best))
+    print("files %d cells %d cpu-seconds %.4f" % (len(files), cells, best))
 
 
 main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 2)
