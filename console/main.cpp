@@ -13,6 +13,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -57,6 +60,14 @@ void run_request(const console::MergeRequest& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Every input file is read into large buffers that are freed before the
+    // next one. Keeping that memory for reuse, instead of handing it back to
+    // the system and faulting it in again for each file, saves a good part of
+    // a merge's time.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
 #ifdef _WIN32
     // Our text is UTF-8 throughout; the console must show and send it as such.
     SetConsoleOutputCP(CP_UTF8);
