@@ -1,11 +1,11 @@
 // Reads the first sheet of every .xls in a folder, several rounds, and prints
 // the best round's processor time (steadier than wall time on a shared
 // machine). Each file's rows are dropped before the next is read, as a merge
-// does. That lets glibc give the heap top back to the system after a file
-// and fault it in again for the next; on a virtual machine those page faults
-// cost as much as the reading. So the rounds run twice: first with glibc's
-// defaults, then with heap trimming turned off, which leaves the reader's
-// own cost.
+// does. That may let glibc give the heap top back to the system after a file
+// and fault it in again for the next, and on a virtual machine such page
+// faults can cost as much as the reading. So the rounds run twice, first with
+// glibc's defaults, then with heap trimming turned off: a gap between the two
+// lines is glibc's, the second line is the reader's own cost.
 // Usage: bench_reader_xls DIR [ROUNDS]
 #include <algorithm>
 #include <cstdio>

@@ -55,42 +55,51 @@ private:
     bool failed_check_ = false;
 };
 
-std::string read_all(GsfInput* in, std::size_t container_size, const std::string& name) {
+std::string_view read_all(GsfInput* in, std::size_t container_size, const std::string& name) {
     const gsf_off_t size = gsf_input_size(in);
     // A stream cannot hold more than the container it lives in.
     if (size < 0 || static_cast<std::size_t>(size) > container_size) fail_corrupt(name);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !gsf_input_read(in, static_cast<std::size_t>(size), reinterpret_cast<guint8*>(out.data())))
-        fail_corrupt(name);
-    return out;
+    if (size == 0) return {};
+    const guint8* data = gsf_input_read(in, static_cast<std::size_t>(size), nullptr);
+    if (!data) fail_corrupt(name);
+    return {reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
+
+// The libgsf objects a borrowed stream lives in.
+struct Container {
+    GPtr<GsfInput> source;
+    GPtr<GsfInfile> root;
+    GPtr<GsfInput> stream;
+};
 
 }  // namespace
 
 WorkbookStream workbook_stream(std::string_view file, const std::string& name) {
     GsfComplaints complaints;
+    auto c = std::make_shared<Container>();
     // The memory input only borrows the bytes (needs_free = FALSE).
-    GPtr<GsfInput> source(
+    c->source.reset(
         gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), static_cast<gsf_off_t>(file.size()), FALSE));
     GError* err = nullptr;
-    GPtr<GsfInfile> root(gsf_infile_msole_new(source.get(), &err));
-    if (!root) {
+    c->root.reset(gsf_infile_msole_new(c->source.get(), &err));
+    if (!c->root) {
         if (err) g_error_free(err);
         fail_corrupt(name);
     }
-    if (find_child(root.get(), "EncryptedPackage") >= 0) fail_encrypted(name);
+    if (find_child(c->root.get(), "EncryptedPackage") >= 0) fail_encrypted(name);
 
     WorkbookStream result;
-    int index = find_child(root.get(), "Workbook");
+    int index = find_child(c->root.get(), "Workbook");
     if (index < 0) {
-        index = find_child(root.get(), "Book");
+        index = find_child(c->root.get(), "Book");
         result.named_book = true;
     }
     if (index < 0) fail_no_workbook_stream(name);
-    GPtr<GsfInput> stream(gsf_infile_child_by_index(root.get(), index));
-    if (!stream) fail_corrupt(name);
-    result.bytes = read_all(stream.get(), file.size(), name);
+    c->stream.reset(gsf_infile_child_by_index(c->root.get(), index));
+    if (!c->stream) fail_corrupt(name);
+    result.bytes = read_all(c->stream.get(), file.size(), name);
     if (complaints.failed_check()) fail_corrupt(name);
+    result.owner = std::move(c);
     return result;
 }
 

@@ -31,13 +31,12 @@ std::optional<std::size_t> first_worksheet(std::string_view stream, const xls::G
 }  // namespace
 
 Rows read_xls(std::string_view bytes, const std::string& name) {
-    std::string storage;
+    xls::WorkbookStream ws;
     std::string_view stream;
     bool book_stream = false;
     if (bytes.substr(0, kCfbMagic.size()) == kCfbMagic) {
-        auto ws = xls::workbook_stream(bytes, name);
-        storage = std::move(ws.bytes);
-        stream = storage;
+        ws = xls::workbook_stream(bytes, name);
+        stream = ws.bytes;
         book_stream = ws.named_book;
     } else {
         stream = bytes;  // a bare BIFF stream, as Excel 2.x to 4.0 saved single sheets
