@@ -45,13 +45,22 @@ private:
         ++line_;
     }
 
+    // Every field, and every record without one, counts towards kMaxCsvCells.
+    void count_cell() {
+        if (++cells_ > kMaxCsvCells)
+            throw std::runtime_error("第 " + std::to_string(line_) + " 行：单元格超过 " +
+                                     std::to_string(kMaxCsvCells) + " 个，太大了，无法读取");
+    }
+
     Row record() {
         Row row;
         if (at_line_end()) {
+            count_cell();
             skip_line_end();
             return row;
         }
         for (;;) {
+            count_cell();
             row.emplace_back(field());
             if (pos_ >= s_.size()) return row;
             if (s_[pos_] == ',') {
@@ -102,6 +111,7 @@ private:
     std::string_view s_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
+    std::size_t cells_ = 0;
 };
 
 }  // namespace

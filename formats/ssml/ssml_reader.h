@@ -13,6 +13,9 @@ namespace formats {
 
 // Excel's own column count; an ss:Index past it is no real column.
 inline constexpr std::size_t kSsmlMaxColumns = 16384;
+// Cells held in memory at once, empty ones before a value included: an
+// ss:Index far to the right costs one short tag but thousands of cells.
+inline constexpr std::size_t kSsmlMaxCells = std::size_t{1} << 24;
 
 // Every "row" element at any depth, in document order, one Row each (a row
 // element without cells gives an empty Row). A row's cells are its "cell"
@@ -22,7 +25,8 @@ inline constexpr std::size_t kSsmlMaxColumns = 16384;
 // ssml_value.h); a cell without one leaves its column empty.
 //
 // `utf8_text` must be valid UTF-8. Throws std::runtime_error naming
-// `source_path` when a cell with a value lies past kSsmlMaxColumns.
+// `source_path` when a cell with a value lies past kSsmlMaxColumns, or when
+// the rows would hold more than kSsmlMaxCells cells.
 Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path);
 
 }  // namespace formats

@@ -1,0 +1,68 @@
+// Inputs built to exhaust memory: each is refused with a message naming the
+// file, long before the machine runs out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "formats/csv_reader.h"
+#include "formats/file_io.h"
+#include "formats/path.h"
+#include "formats/ssml/ssml_reader.h"
+#include "formats/workbook_reader.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+std::string failure_of(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+// A sparse file one byte over the limit: it costs no disk, and the readers
+// must refuse it without reading it into memory.
+TEST(InputSizeBound, FileOverTheLimitIsRefusedByEveryReader) {
+    TempDir dir;
+    for (const std::string name : {"big.xls", "big.xlsx", "big.csv"}) {
+        const std::string path = dir / name;
+        testing_support::write_file(path, "");
+        std::filesystem::resize_file(formats::to_path(path), formats::kMaxInputBytes + 1);
+        const auto read = [&] {
+            if (name == "big.csv")
+                formats::read_csv(path);
+            else
+                formats::read_first_sheet(path);
+        };
+        EXPECT_EQ(failure_of(read), "文件“" + name + "”太大：超过 512 MB 的上限");
+    }
+}
+
+TEST(CsvCellBound, TooManyFieldsOrRecordsAreRefused) {
+    const std::string limit = std::to_string(formats::kMaxCsvCells);
+    // One record of commas, and one empty record per line end.
+    EXPECT_EQ(failure_of([&] { formats::parse_csv(std::string(formats::kMaxCsvCells, ',')); }),
+              "第 1 行：单元格超过 " + limit + " 个，太大了，无法读取");
+    EXPECT_EQ(failure_of([&] { formats::parse_csv(std::string(formats::kMaxCsvCells + 1, '\n')); }),
+              "第 " + std::to_string(formats::kMaxCsvCells + 1) + " 行：单元格超过 " + limit + " 个，太大了，无法读取");
+}
+
+// ss:Index lets a short tag claim the far right column, so every row costs
+// 16,384 cells; without a bound 1.4 MB of such rows took more than 10 GB.
+TEST(SsmlCellBound, FarRightCellsCannotExhaustMemory) {
+    const std::string row = R"(<Row><Cell ss:Index="16384"><Data ss:Type="String">x</Data></Cell></Row>)";
+    std::string doc = "<Workbook><Worksheet><Table>";
+    for (std::size_t i = 0; i <= formats::kSsmlMaxCells / formats::kSsmlMaxColumns; ++i) doc += row;
+    doc += "</Table></Worksheet></Workbook>";
+    EXPECT_EQ(failure_of([&] { formats::read_ssml_rows(doc, "/somewhere/账单.xls"); }),
+              "“账单.xls”的单元格超过 " + std::to_string(formats::kSsmlMaxCells) + " 个，太大了，无法读取");
+}
+
+}  // namespace
