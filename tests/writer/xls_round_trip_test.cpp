@@ -1,6 +1,7 @@
 // Every kind of value written by our writer and read back by python3-xlrd.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "compound_file.h"
@@ -149,6 +150,10 @@ TEST_P(RoundTrip, XlrdReadsBackTheSameValues) {
     }
     wb.save(path);
     expect_sound_container(path);
+    // Set KEEP_XLS_DIR to keep the files for a look in Excel, LibreOffice or Gnumeric.
+    if (const char* keep = std::getenv("KEEP_XLS_DIR"))
+        std::filesystem::copy_file(path, std::string(keep) + "/" + GetParam().name + ".xls",
+                                   std::filesystem::copy_options::overwrite_existing);
 
     const auto got = testing_support::read_with_xlrd(path);
     ASSERT_EQ(got.size(), c.sheets.size()) << c.what;
