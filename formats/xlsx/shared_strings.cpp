@@ -17,8 +17,12 @@ void SharedStrings::add(std::string_view text) {
 }
 
 SharedStrings parse_shared_strings(std::string_view xml) {
-    SharedStrings table;
     XmlScanner scanner(xml);
+    return parse_shared_strings(scanner);
+}
+
+SharedStrings parse_shared_strings(XmlScanner& scanner) {
+    SharedStrings table;
     std::string item;
     TextRun piece;
     bool in_item = false, in_text = false;

@@ -8,6 +8,8 @@
 
 namespace formats::xlsx {
 
+class XmlScanner;
+
 // One pooled buffer instead of a string per entry: a hostile part of tiny
 // <si/> entries then costs little more memory than its own size.
 class SharedStrings {
@@ -24,5 +26,6 @@ private:
 // Rich-text runs are joined; phonetic runs (<rPh>) are left out. Throws
 // XmlError on malformed XML.
 SharedStrings parse_shared_strings(std::string_view xml);
+SharedStrings parse_shared_strings(XmlScanner& scanner);
 
 }  // namespace formats::xlsx

@@ -1,5 +1,6 @@
 #include "formats/xlsx/sheet_part.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,18 +19,24 @@ constexpr double k1904Offset = 1462;
 
 using Token = XmlScanner::Token;
 
+// A non-negative decimal index (row numbers, style and string indexes). Any
+// value past the 32-bit range is as out of range as it gets, so it is
+// clamped instead of overflowing.
 std::optional<long> parse_index(std::string_view s) {
+    if (s.empty()) return std::nullopt;
     long v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = std::min(v * 10 + (c - '0'), 0xFFFFFFFFL);
+    }
     return v;
 }
 
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-        s.remove_suffix(1);
+    while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_xml_space(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -67,6 +74,19 @@ std::optional<CellRef> parse_ref(std::string_view s) {
     return ref;
 }
 
+// The t attribute of a cell. Unknown values read as numbers, the default.
+enum class CellType { Number, SharedString, FormulaString, InlineString, Boolean, Error, IsoDate };
+
+CellType cell_type(std::string_view t) {
+    if (t == "s") return CellType::SharedString;
+    if (t == "str") return CellType::FormulaString;
+    if (t == "inlineStr") return CellType::InlineString;
+    if (t == "b") return CellType::Boolean;
+    if (t == "e") return CellType::Error;
+    if (t == "d") return CellType::IsoDate;
+    return CellType::Number;
+}
+
 class SheetBuilder {
 public:
     explicit SheetBuilder(const SheetContext& c) : context_(c) {}
@@ -102,27 +122,35 @@ private:
     void read_cell(XmlScanner& scanner) {
         long row = row_ < 0 ? 0 : row_;
         long column = next_column_;
-        if (const auto r = scanner.raw_attribute("r")) {
-            if (const auto ref = parse_ref(trimmed(*r))) {
-                column = ref->column;
-                if (ref->row >= 0) row = ref->row;
+        CellType type = CellType::Number;
+        std::optional<std::string_view> style;
+        // One pass over the attributes: this runs for every cell.
+        scanner.for_each_attribute([&](std::string_view name, std::string_view value) {
+            if (name.size() != 1) return;
+            if (name[0] == 'r') {
+                if (const auto ref = parse_ref(trimmed(value))) {
+                    column = ref->column;
+                    if (ref->row >= 0) row = ref->row;
+                }
+            } else if (name[0] == 't') {
+                type = cell_type(value);
+            } else if (name[0] == 's') {
+                style = value;
             }
-        }
+        });
         if (column >= kMaxColumns) throw SheetError("有超出 Excel 范围的列（最多 16384 列）");
         next_column_ = column + 1;
 
-        const auto type = scanner.raw_attribute("t").value_or("n");
         std::optional<DateKind> date_kind;
-        if (const auto s = scanner.raw_attribute("s")) {
-            const auto style = parse_index(trimmed(*s));
+        if (style) {
+            const auto index = parse_index(trimmed(*style));
             const auto* styles = context_.date_styles;
-            if (style && styles && *style >= 0 && static_cast<std::size_t>(*style) < styles->size())
-                date_kind = (*styles)[static_cast<std::size_t>(*style)];
+            if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
+                date_kind = (*styles)[static_cast<std::size_t>(*index)];
         }
-        const bool type_is_inline = type == "inlineStr";
 
         read_cell_content(scanner);
-        Cell cell = make_value(type, type_is_inline, date_kind);
+        Cell cell = make_value(type, date_kind);
         if (!is_empty(cell)) put(row, column, std::move(cell));
     }
 
@@ -131,6 +159,20 @@ private:
         value_.clear();
         inline_.clear();
         has_value_ = has_inline_ = false;
+        std::string_view raw;
+        if (scanner.take_simple_content("<v>", "</v></c>", raw)) {
+            append_xml_text(raw, value_);
+            has_value_ = true;
+            return;
+        }
+        if (scanner.take_simple_content("<is><t>", "</t></is></c>", raw)) {
+            // Not preserved, so the written whitespace around the text goes.
+            while (!raw.empty() && is_xml_space(raw.front())) raw.remove_prefix(1);
+            while (!raw.empty() && is_xml_space(raw.back())) raw.remove_suffix(1);
+            append_xml_text(raw, inline_);
+            has_inline_ = true;
+            return;
+        }
         enum class Into { None, Value, InlineText } into = Into::None;
         int depth = 0, phonetic_depth = 0;
         bool in_is = false;
@@ -173,15 +215,15 @@ private:
         }
     }
 
-    Cell make_value(std::string_view type, bool type_is_inline, std::optional<DateKind> date_kind) {
-        if (type_is_inline) {
+    Cell make_value(CellType type, std::optional<DateKind> date_kind) {
+        if (type == CellType::InlineString) {
             if (has_inline_) return text_value(std::move(inline_));
             // Some writers put an inline string's text in <v>.
             return has_value_ && !value_.empty() ? text_value(std::move(value_)) : Cell{};
         }
         // An empty <v/> holds nothing, whatever the type says.
         if (!has_value_ || value_.empty()) return {};
-        if (type == "s") {
+        if (type == CellType::SharedString) {
             const auto index = parse_index(trimmed(value_));
             const auto text = index && *index >= 0 && context_.shared_strings
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
@@ -189,17 +231,17 @@ private:
             if (!text) throw SheetError("有单元格引用了不存在的共享字符串");
             return std::string(*text);
         }
-        if (type == "str") return text_value(std::move(value_));
-        if (type == "b") {
+        if (type == CellType::FormulaString) return text_value(std::move(value_));
+        if (type == CellType::Boolean) {
             const auto v = trimmed(value_);
             return v == "1" || v == "true" || v == "TRUE";
         }
-        if (type == "e") {
+        if (type == CellType::Error) {
             ErrorCode code;
             if (error_from_text(trimmed(value_), code)) return CellError{code};
             return text_value(std::move(value_));  // an error newer than the cell type knows, kept as its text
         }
-        if (type == "d") {
+        if (type == CellType::IsoDate) {
             auto date = iso8601_to_serial(value_);
             if (!date) return text_value(std::move(value_));
             if (date_kind) date->kind = *date_kind;
@@ -221,12 +263,16 @@ private:
         const auto c = static_cast<std::size_t>(column);
         if (rows_.size() <= r) rows_.resize(r + 1);
         Row& target = rows_[r];
-        if (target.size() <= c) {
-            grid_cells_ += c + 1 - target.size();
-            if (grid_cells_ > kMaxGridCells) throw SheetError("超过 " + std::to_string(kMaxGridCells) + " 个单元格，太大了");
-            target.resize(c + 1);
-        }
+        // The budget counts allocated room, not just used cells.
+        const std::size_t room_before = target.capacity();
+        // Rows of one sheet tend to be alike: start each at the last width seen.
+        if (room_before == 0 && last_width_ > c) target.reserve(last_width_);
+        if (target.size() <= c) target.resize(c + 1);
+        grid_cells_ += target.capacity() - room_before;
+        if (grid_cells_ > kMaxGridCells)
+            throw SheetError("超过 " + std::to_string(kMaxGridCells) + " 个单元格，太大了");
         target[c] = std::move(cell);
+        last_width_ = target.size();
     }
 
     const SheetContext& context_;
@@ -234,6 +280,7 @@ private:
     long row_ = -1;
     long next_column_ = 0;
     std::size_t grid_cells_ = 0;
+    std::size_t last_width_ = 0;
     std::string value_, inline_;
     TextRun piece_;
     bool has_value_ = false, has_inline_ = false;
@@ -243,6 +290,10 @@ private:
 
 Rows parse_sheet(std::string_view xml, const SheetContext& context) {
     XmlScanner scanner(xml);
+    return parse_sheet(scanner, context);
+}
+
+Rows parse_sheet(XmlScanner& scanner, const SheetContext& context) {
     SheetBuilder builder(context);
     builder.parse(scanner);
     return builder.take();

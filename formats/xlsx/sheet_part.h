@@ -11,6 +11,8 @@
 
 namespace formats::xlsx {
 
+class XmlScanner;
+
 // A sheet's padded grid (each row from column 0 to its last value) may hold
 // at most this many cells: as many as an .xls sheet can take (65,536 rows of
 // 256 columns). Without a cap a few bytes of XML naming far-apart cells would
@@ -32,5 +34,6 @@ struct SheetError : std::runtime_error {
 // Rows from row 0 to the last row that holds a value, each to its last value.
 // Throws XmlError for malformed XML and SheetError for impossible content.
 Rows parse_sheet(std::string_view xml, const SheetContext& context);
+Rows parse_sheet(XmlScanner& scanner, const SheetContext& context);
 
 }  // namespace formats::xlsx

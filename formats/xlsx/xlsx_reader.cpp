@@ -33,14 +33,15 @@ public:
             rels_xml ? parse_part(rels_part, [&] { return parse_relationships(*rels_xml); }) : std::vector<Relationship>{};
 
         const std::string sheet_part = first_worksheet(workbook, rels, workbook_part);
-        const auto sheet_xml = zip_.read(sheet_part);
-        if (!sheet_xml) fail(" 已损坏：缺少第一个工作表的部件 " + sheet_part);
+        const auto sheet_stream = zip_.open(sheet_part);
+        if (!sheet_stream) fail(" 已损坏：缺少第一个工作表的部件 " + sheet_part);
 
         const SharedStrings strings = load_shared_strings(rels, workbook_part);
         const auto styles = load_date_styles(rels, workbook_part);
         const SheetContext context{&strings, &styles, workbook.date1904};
         try {
-            return parse_part(sheet_part, [&] { return parse_sheet(*sheet_xml, context); });
+            XmlScanner scanner(*sheet_stream);
+            return parse_part(sheet_part, [&] { return parse_sheet(scanner, context); });
         } catch (const SheetError& e) {
             fail(" 的第一个工作表" + std::string(e.what()));
         }
@@ -101,9 +102,10 @@ private:
 
     SharedStrings load_shared_strings(const std::vector<Relationship>& rels, const std::string& workbook_part) const {
         const auto part = related_part(rels, workbook_part, "sharedStrings", "xl/sharedStrings.xml");
-        const auto xml = part ? zip_.read(*part) : std::nullopt;
-        if (!xml) return {};
-        return parse_part(*part, [&] { return parse_shared_strings(*xml); });
+        const auto stream = part ? zip_.open(*part) : nullptr;
+        if (!stream) return {};
+        XmlScanner scanner(*stream);
+        return parse_part(*part, [&] { return parse_shared_strings(scanner); });
     }
 
     std::vector<std::optional<DateKind>> load_date_styles(const std::vector<Relationship>& rels,

@@ -1,6 +1,9 @@
 #include "formats/xlsx/xml_scanner.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "formats/xlsx/zip_package.h"
 
 namespace formats::xlsx {
 
@@ -10,20 +13,17 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 
 bool is_name_end(char c) { return is_space(c) || c == '/' || c == '>'; }
 
+// A plain loop: names are a few bytes long, too short for memchr to pay off.
 std::string_view local_part(std::string_view qname) {
-    const auto colon = qname.find(':');
-    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    for (std::size_t i = 0; i < qname.size(); ++i)
+        if (qname[i] == ':') return qname.substr(i + 1);
+    return qname;
 }
 
 bool append_reference(std::string_view ref, std::string& out) {
-    if (ref == "lt") out += '<';
-    else if (ref == "gt") out += '>';
-    else if (ref == "amp") out += '&';
-    else if (ref == "quot") out += '"';
-    else if (ref == "apos") out += '\'';
-    else if (ref.size() >= 2 && ref[0] == '#') {
+    if (ref.size() >= 2 && ref[0] == '#') {  // by far the most common: writers escape non-ASCII text this way
         const bool hex = ref[1] == 'x';
-        std::string_view digits = ref.substr(hex ? 2 : 1);
+        const std::string_view digits = ref.substr(hex ? 2 : 1);
         if (digits.empty() || digits.size() > 8) return false;
         char32_t cp = 0;
         for (char c : digits) {
@@ -36,6 +36,16 @@ bool append_reference(std::string_view ref, std::string& out) {
         }
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         append_utf8(cp, out);
+    } else if (ref == "lt") {
+        out += '<';
+    } else if (ref == "gt") {
+        out += '>';
+    } else if (ref == "amp") {
+        out += '&';
+    } else if (ref == "quot") {
+        out += '"';
+    } else if (ref == "apos") {
+        out += '\'';
     } else {
         return false;
     }
@@ -45,40 +55,49 @@ bool append_reference(std::string_view ref, std::string& out) {
 }  // namespace
 
 void append_utf8(char32_t cp, std::string& out) {
+    char buf[4];
+    std::size_t n;
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        buf[0] = static_cast<char>(cp);
+        n = 1;
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        buf[0] = static_cast<char>(0xC0 | (cp >> 6));
+        buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 2;
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        buf[0] = static_cast<char>(0xE0 | (cp >> 12));
+        buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 3;
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        buf[0] = static_cast<char>(0xF0 | (cp >> 18));
+        buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 4;
     }
+    out.append(buf, n);
 }
 
 void append_xml_text(std::string_view raw, std::string& out) {
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        std::size_t j = i;
-        while (j < raw.size() && raw[j] != '&' && raw[j] != '\r') ++j;
-        out.append(raw.data() + i, j - i);
-        if (j == raw.size()) break;
-        if (raw[j] == '\r') {
+    const char* p = raw.data();
+    const char* const end = p + raw.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '&' && *q != '\r') ++q;
+        out.append(p, static_cast<std::size_t>(q - p));
+        if (q == end) break;
+        if (*q == '\r') {
             out += '\n';
-            i = j + 1;
-            if (i < raw.size() && raw[i] == '\n') ++i;
+            p = q + 1;
+            if (p < end && *p == '\n') ++p;
             continue;
         }
-        const auto semi = raw.find(';', j + 1);
-        if (semi == std::string_view::npos || semi - j > 12 || !append_reference(raw.substr(j + 1, semi - j - 1), out))
+        const char* semi = q + 1;
+        while (semi < end && *semi != ';' && semi - q <= 12) ++semi;
+        if (semi >= end || *semi != ';' || !append_reference(std::string_view(q + 1, static_cast<std::size_t>(semi - q - 1)), out))
             throw XmlError("bad reference");
-        i = semi + 1;
+        p = semi + 1;
     }
 }
 
@@ -89,13 +108,68 @@ void append_cdata_text(std::string_view raw, std::string& out) {
     }
 }
 
+namespace {
+
+// Tokens shorter than this never need the window moved in their middle.
+constexpr std::size_t kAhead = 4096;
+constexpr std::size_t kWindow = std::size_t{64} << 10;
+
+// Thrown inside the scanner when a token runs past the window while more
+// input remains; next() then widens the window and scans the token again.
+struct NeedMore {};
+
+}  // namespace
+
 XmlScanner::XmlScanner(std::string_view xml) : xml_(xml) {
     if (xml_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
 
+XmlScanner::XmlScanner(PartStream& part) : part_(&part), at_end_(false), skip_bom_(true) {}
+
+void XmlScanner::fill(std::size_t ahead) {
+    if (at_end_ || xml_.size() - pos_ >= ahead) return;
+    const std::size_t kept = xml_.size() - pos_;
+    if (kept > 0 && pos_ > 0) std::memmove(window_.data(), window_.data() + pos_, kept);
+    if (window_.size() < ahead + kWindow) window_.resize(std::max(window_.size() * 2, ahead + kWindow));
+    std::size_t filled = kept;
+    while (filled < window_.size()) {
+        const std::size_t got = part_->read(window_.data() + filled, window_.size() - filled);
+        if (got == 0) {
+            at_end_ = true;
+            break;
+        }
+        filled += got;
+    }
+    xml_ = std::string_view(window_.data(), filled);
+    pos_ = 0;
+    if (skip_bom_ && (filled >= 3 || at_end_)) {
+        skip_bom_ = false;
+        if (xml_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    }
+}
+
+void XmlScanner::ran_out() const {
+    if (!at_end_) throw NeedMore{};
+    throw XmlError("unterminated markup");
+}
+
+bool XmlScanner::take_simple_content(std::string_view open, std::string_view close, std::string_view& raw) {
+    if (pending_close_) return false;
+    fill(kAhead);
+    if (xml_.substr(pos_, open.size()) != open) return false;
+    const std::size_t start = pos_ + open.size();
+    const void* lt = std::memchr(xml_.data() + start, '<', xml_.size() - start);
+    if (!lt) return false;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(lt) - xml_.data());
+    if (xml_.substr(end, close.size()) != close) return false;
+    raw = xml_.substr(start, end - start);
+    pos_ = end + close.size();
+    return true;
+}
+
 std::size_t XmlScanner::find(std::string_view what, std::size_t from) const {
     const auto at = xml_.find(what, from);
-    if (at == std::string_view::npos) throw XmlError("unterminated markup");
+    if (at == std::string_view::npos) ran_out();
     return at;
 }
 
@@ -104,18 +178,34 @@ XmlScanner::Token XmlScanner::next() {
         pending_close_ = false;
         return Token::Close;
     }
+    std::size_t ahead = kAhead;
     for (;;) {
-        if (pos_ >= xml_.size()) return Token::End;
+        fill(ahead);
+        try {
+            return next_in_window();
+        } catch (const NeedMore&) {
+            ahead = (xml_.size() - pos_) * 2 + kAhead;
+        }
+    }
+}
+
+XmlScanner::Token XmlScanner::next_in_window() {
+    for (;;) {
+        if (pos_ >= xml_.size()) {
+            if (!at_end_) ran_out();
+            return Token::End;
+        }
         const char* base = xml_.data();
         if (base[pos_] != '<') {
             const void* lt = std::memchr(base + pos_, '<', xml_.size() - pos_);
+            if (!lt && !at_end_) ran_out();  // the text may go on in the next window
             const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - base) : xml_.size();
             text_ = xml_.substr(pos_, end - pos_);
             text_is_cdata_ = false;
             pos_ = end;
             return Token::Text;
         }
-        if (pos_ + 1 >= xml_.size()) throw XmlError("unterminated markup");
+        if (pos_ + 1 >= xml_.size()) ran_out();
         const char c = base[pos_ + 1];
         if (c == '/') return close_tag(pos_ + 2);
         if (c == '?') {
@@ -124,6 +214,7 @@ XmlScanner::Token XmlScanner::next() {
         }
         if (c == '!') {
             const std::string_view rest = xml_.substr(pos_ + 2);
+            if (rest.size() < 9 && !at_end_) ran_out();  // too short yet to tell CDATA from a comment
             if (rest.substr(0, 2) == "--") {
                 pos_ = find("-->", pos_ + 4) + 3;
                 continue;
@@ -146,30 +237,67 @@ XmlScanner::Token XmlScanner::next() {
 XmlScanner::Token XmlScanner::open_tag(std::size_t at) {
     std::size_t i = at;
     while (i < xml_.size() && !is_name_end(xml_[i])) ++i;
-    if (i == at || i >= xml_.size()) throw XmlError("bad start tag");
+    if (i >= xml_.size()) ran_out();
+    if (i == at) throw XmlError("bad start tag");
     name_ = local_part(xml_.substr(at, i - at));
-    const std::size_t attrs = i;
-    // Find the closing '>' outside quoted attribute values.
-    while (i < xml_.size() && xml_[i] != '>') {
-        if (xml_[i] == '"' || xml_[i] == '\'') {
-            const auto q = xml_.find(xml_[i], i + 1);
-            if (q == std::string_view::npos) throw XmlError("unterminated attribute");
-            i = q;
-        } else if (xml_[i] == '<') {
-            throw XmlError("bad start tag");
-        }
-        ++i;
-    }
-    if (i >= xml_.size()) throw XmlError("unterminated start tag");
-    const bool empty = xml_[i - 1] == '/' && i - 1 >= attrs;
-    attributes_ = xml_.substr(attrs, (empty ? i - 1 : i) - attrs);
+    read_attributes(i);
+    const bool empty = xml_[i - 1] == '/';
     pos_ = i + 1;
     pending_close_ = empty;
     return Token::Open;
 }
 
+// Runs for every start tag, so it scans each byte once and keeps the tests
+// cheap: inside a tag only the four XML blanks can be at or below ' '.
+void XmlScanner::read_attributes(std::size_t& i) {
+    attributes_.clear();
+    const std::size_t n = xml_.size();
+    const char* x = xml_.data();
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    for (;;) {
+        while (i < n && blank(x[i])) ++i;
+        if (i >= n) ran_out();
+        if (x[i] == '>') return;
+        if (x[i] == '/') {
+            if (i + 1 >= n) ran_out();
+            if (x[i + 1] == '>') {
+                ++i;
+                return;
+            }
+            throw XmlError("bad start tag");
+        }
+        const std::size_t name_start = i;
+        std::size_t colon = std::string_view::npos;
+        for (; i < n; ++i) {
+            const char c = x[i];
+            if (c == '=' || blank(c) || c == '>' || c == '/') break;
+            if (c == ':' && colon == std::string_view::npos) colon = i - name_start;
+        }
+        const std::string_view qname(x + name_start, i - name_start);
+        while (i < n && blank(x[i])) ++i;
+        if (i >= n) ran_out();
+        if (x[i] != '=' || qname.empty()) throw XmlError("bad attribute");
+        ++i;
+        while (i < n && blank(x[i])) ++i;
+        if (i >= n) ran_out();
+        const char quote = x[i];
+        if (quote != '"' && quote != '\'') throw XmlError("bad attribute");
+        const std::size_t value_start = ++i;
+        const void* close = std::memchr(x + i, quote, n - i);
+        if (!close) ran_out();
+        i = static_cast<std::size_t>(static_cast<const char*>(close) - x);
+        const std::string_view value(x + value_start, i - value_start);
+        ++i;
+        std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+        if (qname[0] == 'x' && (qname == "xmlns" || qname.substr(0, colon) == "xmlns")) local = {};
+        attributes_.push_back({qname, local, value});
+    }
+}
+
 XmlScanner::Token XmlScanner::close_tag(std::size_t at) {
-    const auto gt = find(">", at);
+    std::size_t gt = at;
+    while (gt < xml_.size() && xml_[gt] != '>') ++gt;
+    if (gt >= xml_.size()) ran_out();
     std::string_view qname = xml_.substr(at, gt - at);
     while (!qname.empty() && is_space(qname.back())) qname.remove_suffix(1);
     name_ = local_part(qname);
@@ -179,26 +307,9 @@ XmlScanner::Token XmlScanner::close_tag(std::size_t at) {
 
 std::optional<std::string_view> XmlScanner::raw_attribute(std::string_view attribute) const {
     const bool qualified = attribute.find(':') != std::string_view::npos;
-    std::size_t i = 0;
-    const std::string_view a = attributes_;
-    for (;;) {
-        while (i < a.size() && is_space(a[i])) ++i;
-        if (i >= a.size()) return std::nullopt;
-        const std::size_t name_start = i;
-        while (i < a.size() && a[i] != '=' && !is_space(a[i])) ++i;
-        const std::string_view qname = a.substr(name_start, i - name_start);
-        while (i < a.size() && is_space(a[i])) ++i;
-        if (i >= a.size() || a[i] != '=') return std::nullopt;  // malformed: stop looking
-        ++i;
-        while (i < a.size() && is_space(a[i])) ++i;
-        if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return std::nullopt;
-        const auto close = a.find(a[i], i + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        const std::string_view value = a.substr(i + 1, close - i - 1);
-        i = close + 1;
-        if ((qualified ? qname : local_part(qname)) == attribute && (qualified || qname.substr(0, 6) != "xmlns:"))
-            return value;
-    }
+    for (const auto& a : attributes_)
+        if (qualified ? a.qname == attribute : a.local == attribute) return a.value;
+    return std::nullopt;
 }
 
 std::optional<std::string> XmlScanner::attribute(std::string_view attribute) const {

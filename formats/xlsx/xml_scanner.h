@@ -13,8 +13,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace formats::xlsx {
+
+class PartStream;
 
 // Malformed XML; the reader turns it into a message naming the part.
 struct XmlError : std::runtime_error {
@@ -27,8 +30,12 @@ public:
 
     // `xml` is UTF-8 (a leading byte-order mark is skipped) and must outlive the scanner.
     explicit XmlScanner(std::string_view xml);
+    // Reads the part a window at a time; `part` must outlive the scanner.
+    explicit XmlScanner(PartStream& part);
 
-    // An empty element <x/> gives Open then Close.
+    // An empty element <x/> gives Open then Close. Everything a token lends
+    // (name, attributes, text) stays valid until the next call to next() or
+    // take_simple_content().
     Token next();
 
     // Open and Close: the element's name without its prefix.
@@ -38,8 +45,18 @@ public:
     // ("xml:space") is matched whole; one without is matched against the
     // local part of each attribute name.
     std::optional<std::string_view> raw_attribute(std::string_view attribute) const;
+    // Open: calls f(local_name, raw_value) for each attribute, in order.
+    template <typename F>
+    void for_each_attribute(F&& f) const;
     // Open: the attribute's value with references decoded.
     std::optional<std::string> attribute(std::string_view attribute) const;
+
+    // Fast path for the usual shapes of a cell's content, tried right after
+    // an Open token: when the input goes on with `open`, then text without
+    // markup, then `close` (say "<v>", "</v></c>"), consumes all of it, sets
+    // `raw` to the text as written and returns true. Otherwise consumes
+    // nothing and returns false; the caller then walks the tokens.
+    bool take_simple_content(std::string_view open, std::string_view close, std::string_view& raw);
 
     // Text: appends the text with references decoded and line ends normalized.
     void append_text(std::string& out) const;
@@ -48,18 +65,43 @@ public:
     bool text_is_cdata() const { return text_is_cdata_; }
 
 private:
+    struct Attribute {
+        std::string_view qname;
+        std::string_view local;  // empty for namespace declarations
+        std::string_view value;
+    };
+    // Reads the attributes from `i` up to the tag's end, leaving `i` at its '>'.
+    void read_attributes(std::size_t& i);
+
+    // Makes at least `ahead` bytes from pos_ available, fewer only at the
+    // end of the part; moves the unread rest to the front of the window.
+    void fill(std::size_t ahead);
+    // The token runs past the window: more input if there is any, else malformed.
+    [[noreturn]] void ran_out() const;
+    Token next_in_window();
+
     Token open_tag(std::size_t at);
     Token close_tag(std::size_t at);
     std::size_t find(std::string_view what, std::size_t from) const;
 
+    PartStream* part_ = nullptr;  // null: the whole text is in xml_
+    std::string window_;
+    bool at_end_ = true;        // no more input beyond xml_
+    bool skip_bom_ = false;
     std::string_view xml_;
     std::size_t pos_ = 0;
     std::string_view name_;
-    std::string_view attributes_;
+    std::vector<Attribute> attributes_;  // of the last start tag; reused to spare allocations
     std::string_view text_;
     bool text_is_cdata_ = false;
     bool pending_close_ = false;
 };
+
+template <typename F>
+void XmlScanner::for_each_attribute(F&& f) const {
+    for (const auto& a : attributes_)
+        if (!a.local.empty()) f(a.local, a.value);
+}
 
 // Decodes character and predefined entity references and normalizes CR LF
 // and lone CR to LF, as an XML processor does for text and attribute values.

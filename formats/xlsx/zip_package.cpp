@@ -1,7 +1,10 @@
 #include "formats/xlsx/zip_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <climits>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -10,6 +13,10 @@
 namespace formats::xlsx {
 
 namespace {
+
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
 
 [[noreturn]] void fail(const std::string& name, const std::string& why) {
     throw std::runtime_error(quoted_name(name) + why);
@@ -47,10 +54,6 @@ std::string read_failure(int code, std::string_view part) {
             return " 已损坏：" + p + " 的压缩数据有错误，无法读取";
     }
 }
-
-struct FileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
 
 }  // namespace
 
@@ -103,33 +106,136 @@ std::optional<long long> ZipPackage::index_of(std::string_view part) const {
 
 bool ZipPackage::has(std::string_view part) const { return index_of(part).has_value(); }
 
-std::optional<std::string> ZipPackage::read(std::string_view part, std::size_t max_bytes) const {
-    const auto index = index_of(part);
-    if (!index) return std::nullopt;
-    const auto at = static_cast<zip_uint64_t>(*index);
-    const std::string too_big = " 里的 " + std::string(part) + " 解压后超过 " + std::to_string(max_bytes >> 20) +
-                                " MB，可能是恶意构造的压缩包，不予读取";
+static std::string too_big_message(std::string_view part, std::size_t max_bytes) {
+    return " 里的 " + std::string(part) + " 解压后超过 " + std::to_string(max_bytes >> 20) +
+           " MB，可能是恶意构造的压缩包，不予读取";
+}
 
+PartStream::PartStream(std::string name, std::string part, std::size_t max_bytes)
+    : name_(std::move(name)), part_(std::move(part)), max_bytes_(max_bytes) {}
+
+PartStream::~PartStream() {
+    if (z_) inflateEnd(z_.get());
+}
+
+void PartStream::fail(const std::string& why) const { formats::xlsx::fail(name_, why); }
+
+void PartStream::fail_corrupt() const { fail(" 已损坏：" + part_ + " 的压缩数据有错误，无法读取"); }
+
+std::size_t PartStream::read(char* out, std::size_t max) {
+    if (done_ || max == 0) return 0;
+    if (!z_) {
+        const std::size_t n = std::min(max, whole_.size() - whole_at_);
+        std::copy_n(whole_.data() + whole_at_, n, out);
+        whole_at_ += n;
+        done_ = whole_at_ == whole_.size();
+        return n;
+    }
+    return inflate_into(out, max);
+}
+
+// Deflated parts, nearly all of them, are inflated here with zlib straight
+// into the caller's buffer: libzip's layered reading costs more than the
+// inflating itself on large sheets.
+std::size_t PartStream::inflate_into(char* out, std::size_t max) {
+    z_stream& z = *z_;
+    z.next_out = reinterpret_cast<Bytef*>(out);
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(max, UINT_MAX));
+    const uInt room = z.avail_out;
+    while (z.avail_out > 0 && !done_) {
+        if (z.avail_in == 0) {
+            if (fed_ == deflated_.size()) fail_corrupt();  // the stream ends before its end marker
+            const std::size_t chunk = std::min<std::size_t>(deflated_.size() - fed_, UINT_MAX);
+            z.next_in = reinterpret_cast<Bytef*>(deflated_.data() + fed_);
+            z.avail_in = static_cast<uInt>(chunk);
+            fed_ += chunk;
+        }
+        const int status = inflate(&z, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) done_ = true;
+        else if (status != Z_OK) fail_corrupt();
+    }
+    const std::size_t produced = room - z.avail_out;
+    total_ += produced;
+    if (total_ > max_bytes_) fail(too_big_message(part_, max_bytes_));
+    crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(out), produced);
+    if (done_) finish_checks();
+    return produced;
+}
+
+void PartStream::finish_checks() const {
+    if (total_ != declared_size_ || crc_ != declared_crc_) fail_corrupt();
+}
+
+std::unique_ptr<PartStream> ZipPackage::open(std::string_view part, std::size_t max_bytes) const {
+    const auto index = index_of(part);
+    if (!index) return nullptr;
+    const auto at = static_cast<zip_uint64_t>(*index);
+    std::unique_ptr<PartStream> stream(new PartStream(name_, std::string(part), max_bytes));
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, at, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > max_bytes)
-        fail(name_, too_big);
+        stream->fail(too_big_message(part, max_bytes));
+    constexpr zip_uint64_t kNeeded =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st.valid & kNeeded) != kNeeded || st.comp_method != ZIP_CM_DEFLATE || st.encryption_method != ZIP_EM_NONE) {
+        stream->whole_ = read_through_libzip(at, st, part, max_bytes);
+        stream->done_ = stream->whole_.empty();
+        return stream;
+    }
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, at, ZIP_FL_COMPRESSED));
+    if (!file) fail(name_, read_failure(zip_error_code_zip(zip_get_error(zip_)), part));
+    stream->deflated_.resize(static_cast<std::size_t>(st.comp_size));
+    const zip_int64_t got = zip_fread(file.get(), stream->deflated_.data(), stream->deflated_.size());
+    if (got < 0 || static_cast<std::size_t>(got) != stream->deflated_.size())
+        fail(name_, read_failure(got < 0 ? zip_error_code_zip(zip_file_get_error(file.get())) : ZIP_ER_EOF, part));
+    stream->declared_size_ = st.size;
+    stream->declared_crc_ = st.crc;
+    stream->crc_ = crc32(0, nullptr, 0);
+    stream->z_ = std::make_unique<z_stream>();
+    if (inflateInit2(stream->z_.get(), -MAX_WBITS) != Z_OK) {
+        stream->z_.reset();
+        fail(name_, " 太大，内存不足，无法读取");
+    }
+    if (st.size == 0 && st.comp_size == 0) stream->done_ = true;
+    return stream;
+}
 
+std::optional<std::string> ZipPackage::read(std::string_view part, std::size_t max_bytes) const {
+    const auto stream = open(part, max_bytes);
+    if (!stream) return std::nullopt;
+    std::string out(std::min<std::size_t>(stream->declared_size_, max_bytes) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) out.resize(std::min(out.size() * 2, max_bytes + 1));
+        const std::size_t got = stream->read(out.data() + filled, out.size() - filled);
+        if (got == 0) break;
+        filled += got;
+    }
+    out.resize(filled);
+    return out;
+}
+
+std::string ZipPackage::read_through_libzip(std::uint64_t at, const zip_stat_t& st, std::string_view part,
+                                            std::size_t max_bytes) const {
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, at, 0));
     if (!file) fail(name_, read_failure(zip_error_code_zip(zip_get_error(zip_)), part));
-
     // The declared size only sizes the first allocation: the loop below is
     // what enforces the cap, since a bomb may lie about its size.
     std::string out;
-    if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(st.size));
-    char buffer[1 << 16];
+    out.resize(st.valid & ZIP_STAT_SIZE ? static_cast<std::size_t>(st.size) + 1 : std::size_t{1} << 16);
+    std::size_t filled = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+        if (filled == out.size()) {
+            if (out.size() > max_bytes) fail(name_, too_big_message(part, max_bytes));
+            out.resize(std::min(out.size() * 2, max_bytes + 1));
+        }
+        const zip_int64_t got = zip_fread(file.get(), out.data() + filled, out.size() - filled);
         if (got < 0) fail(name_, read_failure(zip_error_code_zip(zip_file_get_error(file.get())), part));
         if (got == 0) break;
-        if (out.size() + static_cast<std::size_t>(got) > max_bytes) fail(name_, too_big);
-        out.append(buffer, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
+    if (filled > max_bytes) fail(name_, too_big_message(part, max_bytes));
+    out.resize(filled);
     return out;
 }
 

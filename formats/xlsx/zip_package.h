@@ -2,12 +2,16 @@
 // The zip container of an .xlsx package, read from memory with limits that
 // keep a hostile file from exhausting memory.
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 typedef struct zip zip_t;
+struct zip_stat;
+struct z_stream_s;
 
 namespace formats::xlsx {
 
@@ -15,6 +19,42 @@ namespace formats::xlsx {
 inline constexpr std::size_t kMaxPartBytes = std::size_t{256} << 20;
 // Real packages hold tens of entries; a directory of millions is an attack.
 inline constexpr std::size_t kMaxEntries = 100000;
+
+// The inflated bytes of one part, a piece at a time, so that a large sheet
+// never has to sit in memory whole. Checks the cap, the declared size and
+// the CRC as it goes; throws with the user's message when one fails.
+class PartStream {
+public:
+    ~PartStream();
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    // Fills `out` with up to `max` further bytes; returns how many. 0: the end.
+    std::size_t read(char* out, std::size_t max);
+
+private:
+    friend class ZipPackage;
+    PartStream(std::string name, std::string part, std::size_t max_bytes);
+    [[noreturn]] void fail(const std::string& why) const;
+    [[noreturn]] void fail_corrupt() const;
+    std::size_t inflate_into(char* out, std::size_t max);
+    void finish_checks() const;
+
+    std::string name_, part_;
+    std::size_t max_bytes_;
+    // Deflated parts: the raw stream and zlib's state.
+    std::string deflated_;
+    std::size_t fed_ = 0;
+    std::unique_ptr<z_stream_s> z_;
+    std::uint64_t declared_size_ = 0;
+    std::uint32_t declared_crc_ = 0;
+    unsigned long crc_ = 0;
+    // Other parts (stored, or methods zlib does not handle) are read whole through libzip.
+    std::string whole_;
+    std::size_t whole_at_ = 0;
+    std::uint64_t total_ = 0;
+    bool done_ = false;
+};
 
 class ZipPackage {
 public:
@@ -24,10 +64,11 @@ public:
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
-    // The inflated part, looked up by its part name without the leading "/"
-    // and in any letter case (part names are case-insensitive). nullopt when
-    // the package holds no such part; throws when the part is unreadable or
-    // inflates beyond `max_bytes`.
+    // A part, looked up by its part name without the leading "/" and in any
+    // letter case (part names are case-insensitive); nullptr when the package
+    // holds no such part. Reading throws once more than `max_bytes` come out.
+    std::unique_ptr<PartStream> open(std::string_view part, std::size_t max_bytes = kMaxPartBytes) const;
+    // The whole inflated part, or nullopt when there is none.
     std::optional<std::string> read(std::string_view part, std::size_t max_bytes = kMaxPartBytes) const;
     bool has(std::string_view part) const;
 
@@ -37,6 +78,8 @@ public:
 
 private:
     std::optional<long long> index_of(std::string_view part) const;
+    std::string read_through_libzip(std::uint64_t at, const zip_stat& st, std::string_view part,
+                                    std::size_t max_bytes) const;
 
     std::string name_;
     zip_t* zip_ = nullptr;

@@ -1,0 +1,102 @@
+// Reads the first sheet of every .xlsx in a folder, and times zlib alone
+// inflating the same sheet parts: the floor no reader can go below.
+// Usage: bench_reader_xlsx FOLDER [REPEATS]
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/file_io.h"
+#include "formats/path.h"
+#include "formats/workbook_reader.h"
+#include "formats/xlsx/zip_package.h"
+
+namespace {
+
+// CPU time of this process: the machines that run this are shared, and
+// other work inflates wall-clock times unevenly.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Deflated {
+    std::string data;
+    std::size_t inflated_size = 0;
+};
+
+// Every fixture is written by openpyxl, which puts the first sheet here.
+Deflated sheet_stream(const std::string& path) {
+    const std::string bytes = formats::read_whole_file(path);
+    formats::xlsx::ZipPackage zip(bytes, path);
+    Deflated d;
+    auto raw = zip.read_compressed("xl/worksheets/sheet1.xml", &d.inflated_size);
+    if (!raw) throw std::runtime_error("no sheet1.xml in " + path);
+    d.data = std::move(*raw);
+    return d;
+}
+
+std::size_t inflate_all(const std::vector<Deflated>& streams) {
+    std::size_t total = 0;
+    for (const auto& s : streams) {
+        std::string out(s.inflated_size, '\0');
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data.data()));
+        z.avail_in = static_cast<uInt>(s.data.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+        total += z.total_out;
+        inflateEnd(&z);
+    }
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [REPEATS]\n", argv[0]);
+        return 2;
+    }
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(formats::to_path(argv[1])))
+        if (e.path().extension() == ".xlsx") files.push_back(formats::from_path(e.path()));
+    std::sort(files.begin(), files.end());
+
+    std::vector<Deflated> streams;
+    for (const auto& f : files) streams.push_back(sheet_stream(f));
+
+    // Alternate the two so that a busy spell on the machine hits both alike.
+    double best_read = 1e300, best_floor = 1e300;
+    std::size_t cells = 0, xml_bytes = 0;
+    for (int r = 0; r < repeats; ++r) {
+        double t0 = cpu_ms();
+        cells = 0;
+        for (const auto& f : files) {
+            const auto rows = formats::read_first_sheet(f);
+            for (const auto& row : rows) cells += row.size();
+        }
+        best_read = std::min(best_read, cpu_ms() - t0);
+        t0 = cpu_ms();
+        xml_bytes = inflate_all(streams);
+        best_floor = std::min(best_floor, cpu_ms() - t0);
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("files %zu, cells %zu, sheet XML %.1f MB, peak RSS %.1f MB\n", files.size(), cells, xml_bytes / 1e6,
+                usage.ru_maxrss / 1024.0);
+    std::printf("floor: zlib inflating the sheet parts, best of %d (CPU ms): %.1f\n", repeats, best_floor);
+    std::printf("ours: reading the first sheets, best of %d (CPU ms): %.1f\n", repeats, best_read);
+    return 0;
+}
