@@ -273,13 +273,18 @@ TEST(XlsCases, DamagedCompoundFilesNeverCrash) {
         EXPECT_NE(message.find("已损坏"), std::string::npos) << message;
     }
 
-    for (std::size_t i = 0; i < 2048 && i < file.size(); ++i)
-        for (unsigned char flip : {0xFFu, 0x10u}) {
-            std::string damaged = file;
-            damaged[i] = static_cast<char>(damaged[i] ^ flip);
-            const std::string message = failure_of(damaged);
-            EXPECT_TRUE(message == "(no failure)" || message.rfind("“测试.xls”", 0) == 0) << i << ": " << message;
-        }
+    const auto flip_all = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && i < file.size(); ++i)
+            for (unsigned char flip : {0xFFu, 0x10u}) {
+                std::string damaged = file;
+                damaged[i] = static_cast<char>(damaged[i] ^ flip);
+                const std::string message = failure_of(damaged);
+                EXPECT_TRUE(message == "(no failure)" || message.rfind("“测试.xls”", 0) == 0) << i << ": " << message;
+            }
+    };
+    flip_all(0, 1024);        // header and the first sectors
+    flip_all(fat, fat + 512);  // allocation table
+    flip_all(dir, dir + 512);  // directory
 }
 
 }  // namespace
