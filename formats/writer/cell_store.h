@@ -13,7 +13,7 @@ enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error, Date, 
 
 struct StoredCell {
     double number = 0;       // Number and the three date kinds
-    std::uint32_t sst = 0;   // Text
+    std::uint32_t sst = 0;   // Text: a SharedStrings reference
     CellKind kind = CellKind::Empty;
     std::uint8_t code = 0;   // Boolean (0/1) or the error code
 };

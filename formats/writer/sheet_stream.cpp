@@ -112,10 +112,11 @@ private:
     std::uint8_t buf_[16];
 };
 
-void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const StoredCell& c) {
+void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const StoredCell& c,
+                const SharedStrings& strings) {
     switch (c.kind) {
         case CellKind::Empty: return;
-        case CellKind::Text: w.text(row, col, c.sst); return;
+        case CellKind::Text: w.text(row, col, strings.index_of(c.sst)); return;
         case CellKind::Number: w.number(row, col, kDefaultXf, c.number); return;
         case CellKind::Date: w.number(row, col, kDateXf, c.number); return;
         case CellKind::DateTime: w.number(row, col, kDateTimeXf, c.number); return;
@@ -152,14 +153,14 @@ bool to_rk(double v, std::uint32_t& rk) {
     return false;
 }
 
-void write_sheet(BiffStream& out, const CellStore& cells, bool first_sheet) {
+void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& strings, bool first_sheet) {
     write_bof(out, 0x0010);
     write_dimensions(out, cells.used_range());
     CellWriter w(out);
     const auto& rows = cells.rows();
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
-            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), rows[r][c]);
+            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), rows[r][c], strings);
     write_window2(out, first_sheet);
     out.record(record::kEof, nullptr, 0);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The shared string table: every distinct text of the workbook, stored once in
-// its BIFF8 form, so that a cell holding text costs only a 4-byte index.
+// its BIFF8 form, so that a cell holding text costs only a 4-byte reference.
+// Lookups are queued and settled in small batches: the table is probed with
+// its slots prefetched, as one lookup at a time waits on memory for each.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,9 +23,13 @@ public:
     SharedStrings(const SharedStrings&) = delete;
     SharedStrings& operator=(const SharedStrings&) = delete;
 
-    // Index of `utf8` in the table, adding it when new. Throws
+    // A reference to `utf8`, added to the table when new. Throws
     // std::runtime_error for text over 32767 UTF-16 units.
     std::uint32_t intern(std::string_view utf8);
+
+    // Completes queued lookups; index_of, size and get see only settled strings.
+    void settle();
+    std::uint32_t index_of(std::uint32_t ref) const { return index_of_ref_[ref]; }
 
     std::size_t size() const { return where_.size(); }
 
@@ -45,8 +51,19 @@ private:
 
     const std::uint8_t* stored(std::uint32_t index) const;
     std::size_t stored_size(const std::uint8_t* p) const;
-    std::uint32_t append(const std::vector<std::uint8_t>& key);
+    void encode(std::string_view utf8);
+    std::uint32_t find_or_add(std::uint32_t hash, const std::uint8_t* key, std::size_t size);
+    std::uint32_t append(const std::uint8_t* key, std::size_t size);
     void grow_table();
+
+    struct Queued {
+        std::uint32_t ref, hash, offset, size;  // key bytes live in queue_keys_
+    };
+    static constexpr std::size_t kQueueLength = 256;
+    static constexpr std::size_t kQueueBytes = std::size_t{256} << 10;
+    std::vector<Queued> queue_;
+    std::vector<std::uint8_t> queue_keys_;
+    std::vector<std::uint32_t> index_of_ref_;
 
     std::vector<BigBuffer<std::uint8_t>> chunks_;
     std::size_t chunk_used_ = kChunkSize;

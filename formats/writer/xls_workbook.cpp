@@ -27,7 +27,8 @@ struct XlsWorkbook::Impl {
         std::unique_ptr<XlsSheet::Impl> impl;
         std::unique_ptr<XlsSheet> handle;
     };
-    xls::SharedStrings strings;
+    // Mutable because lookups queued by writes are completed when saving.
+    mutable xls::SharedStrings strings;
     std::vector<Sheet> sheets;
 
     void write_stream(xls::BiffStream& out, const std::vector<xls::SheetEntry>& entries) const;
@@ -45,7 +46,7 @@ void XlsWorkbook::Impl::write_stream(xls::BiffStream& out, const std::vector<xls
     std::uint32_t text_cells = 0;
     for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
     xls::write_globals(out, entries, strings, text_cells);
-    for (std::size_t i = 0; i < sheets.size(); ++i) xls::write_sheet(out, sheets[i].impl->cells, i == 0);
+    for (std::size_t i = 0; i < sheets.size(); ++i) xls::write_sheet(out, sheets[i].impl->cells, strings, i == 0);
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
 }
@@ -68,6 +69,7 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
 void XlsWorkbook::save(const std::string& path) const {
     xls::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
+        impl_->strings.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
         std::vector<xls::SheetEntry> entries;
         for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
@@ -75,7 +77,7 @@ void XlsWorkbook::save(const std::string& path) const {
         xls::write_globals(counter, entries, impl_->strings, 0);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = counter.position();
-            xls::write_sheet(counter, impl_->sheets[i].impl->cells, i == 0);
+            xls::write_sheet(counter, impl_->sheets[i].impl->cells, impl_->strings, i == 0);
         }
         xls::write_compound_file(file, [&](const xls::BiffStream::Sink& sink) {
             xls::BiffStream out(sink);
