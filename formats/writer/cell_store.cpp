@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "formats/xls_writer.h"
+
 namespace formats::xls {
 
 namespace {
@@ -37,41 +39,65 @@ StoredCell stored_form(const Cell& value, SharedStrings& strings) {
 
 }  // namespace
 
+StoredCell* CellStore::allocate(std::size_t n) {
+    constexpr std::size_t kFirstBlock = 4096, kLargestBlock = (std::size_t{2} << 20) / sizeof(StoredCell);
+    if (block_used_ + n > block_size_) {
+        block_size_ = std::max(n, std::min(kLargestBlock, block_size_ ? block_size_ * 2 : kFirstBlock));
+        blocks_.push_back(make_big_buffer<StoredCell>(block_size_, false));
+        block_used_ = 0;
+    }
+    StoredCell* p = blocks_.back().get() + block_used_;
+    block_used_ += n;
+    return p;
+}
+
+// Rows are written left to right, so a row that must grow gets the widest
+// width seen so far; the old cells are left behind in their block.
+void CellStore::widen(Row& r, std::size_t at_least) {
+    const std::size_t capacity =
+        std::min<std::size_t>(kXlsMaxCols, std::max({at_least, widest_, std::size_t{r.capacity} * 2}));
+    StoredCell* cells = allocate(capacity);
+    std::copy(r.cells, r.cells + r.size, cells);
+    r.cells = cells;
+    r.capacity = static_cast<std::uint16_t>(capacity);
+}
+
 void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value, SharedStrings& strings) {
     const StoredCell cell = stored_form(value, strings);
-    if (cell.kind == CellKind::Empty && (row >= rows_.size() || col >= rows_[row].size())) return;
+    if (cell.kind == CellKind::Empty && (row >= rows_.size() || col >= rows_[row].size)) return;
     if (row >= rows_.size()) rows_.resize(row + 1);
-    auto& cells = rows_[row];
-    if (col >= cells.size()) {
+    Row& r = rows_[row];
+    if (col >= r.size) {
         widest_ = std::max<std::size_t>(widest_, col + 1);
-        if (cells.capacity() < col + 1) cells.reserve(std::max<std::size_t>(widest_, cells.capacity() * 2));
-        cells.resize(col + 1);
+        if (col >= r.capacity) widen(r, col + 1);
+        std::fill(r.cells + r.size, r.cells + col + 1, StoredCell{});
+        r.size = static_cast<std::uint16_t>(col + 1);
     }
-    cells[col] = cell;
+    r.cells[col] = cell;
 }
 
 CellRange CellStore::used_range() const {
-    CellRange r;
-    for (std::uint32_t row = 0; row < rows_.size(); ++row) {
-        const auto& cells = rows_[row];
+    CellRange range;
+    for (std::uint32_t r = 0; r < rows_.size(); ++r) {
+        const auto cells = row(r);
         for (std::uint32_t col = 0; col < cells.size(); ++col) {
             if (cells[col].kind == CellKind::Empty) continue;
-            if (r.empty) {
-                r = {row, row, col, col, false};
+            if (range.empty) {
+                range = {r, r, col, col, false};
                 continue;
             }
-            r.last_row = row;
-            r.first_col = std::min(r.first_col, col);
-            r.last_col = std::max(r.last_col, col);
+            range.last_row = r;
+            range.first_col = std::min(range.first_col, col);
+            range.last_col = std::max(range.last_col, col);
         }
     }
-    return r;
+    return range;
 }
 
 std::uint32_t CellStore::text_cells() const {
     std::uint32_t n = 0;
-    for (const auto& cells : rows_)
-        for (const auto& c : cells) n += c.kind == CellKind::Text;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        for (const auto& c : row(r)) n += c.kind == CellKind::Text;
     return n;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // A sheet's cells kept compactly until the save: 16 bytes a cell, text held
-// as an index into the shared string table.
+// as a reference into the shared string table.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/writer/big_buffer.h"
 #include "formats/writer/sst.h"
 
 namespace formats::xls {
@@ -26,17 +28,33 @@ struct CellRange {
 
 class CellStore {
 public:
+    CellStore() = default;
+    CellStore(const CellStore&) = delete;
+    CellStore& operator=(const CellStore&) = delete;
+
     // Later writes to the same place replace earlier ones. Text is interned
     // into `strings`; throws std::runtime_error for text over the limit.
     void put(std::uint32_t row, std::uint32_t col, const Cell& value, SharedStrings& strings);
 
-    const std::vector<std::vector<StoredCell>>& rows() const { return rows_; }
+    std::size_t row_count() const { return rows_.size(); }
+    std::span<const StoredCell> row(std::size_t r) const { return {rows_[r].cells, rows_[r].size}; }
     CellRange used_range() const;
     std::uint32_t text_cells() const;
 
 private:
-    std::vector<std::vector<StoredCell>> rows_;
-    std::size_t widest_ = 0;  // lets a new row reserve its width once
+    // Rows live in blocks that grow to huge-page size: one allocation per row
+    // would cost a page fault every few rows of a large sheet.
+    struct Row {
+        StoredCell* cells = nullptr;
+        std::uint16_t size = 0, capacity = 0;
+    };
+    StoredCell* allocate(std::size_t n);
+    void widen(Row& r, std::size_t at_least);
+
+    std::vector<Row> rows_;
+    std::vector<BigBuffer<StoredCell>> blocks_;
+    std::size_t block_used_ = 0, block_size_ = 0;
+    std::size_t widest_ = 0;  // lets a new row take its width at once
 };
 
 }  // namespace formats::xls

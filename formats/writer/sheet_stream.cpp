@@ -157,10 +157,11 @@ void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& s
     write_bof(out, 0x0010);
     write_dimensions(out, cells.used_range());
     CellWriter w(out);
-    const auto& rows = cells.rows();
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), rows[r][c], strings);
+    for (std::size_t r = 0; r < cells.row_count(); ++r) {
+        const auto row = cells.row(r);
+        for (std::size_t c = 0; c < row.size(); ++c)
+            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), row[c], strings);
+    }
     write_window2(out, first_sheet);
     out.record(record::kEof, nullptr, 0);
 }
