@@ -48,7 +48,8 @@ private:
 
     void put(std::uint16_t row, std::uint16_t col, Cell value);
     Cell number(double v, std::uint16_t xf) const;
-    std::string text(std::string_view data) const;
+    std::string read_text(const std::string_view* segments, std::size_t count) const;
+    std::string continued_text(std::string_view first, RecordCursor& cursor) const;
     void cell_record(const Record& r, RecordCursor& cursor);
     void mulrk(const Record& r);
     void formula(const Record& r);
@@ -85,13 +86,23 @@ Cell SheetReader::number(double v, std::uint16_t xf) const {
     return v;
 }
 
-// LABEL, RSTRING: the string after the cell header, in this BIFF's own form.
-std::string SheetReader::text(std::string_view data) const {
-    ContinuedData d(&data, 1);
+// A string in this BIFF's own form: Unicode in BIFF8, code page bytes before.
+std::string SheetReader::read_text(const std::string_view* segments, std::size_t count) const {
+    ContinuedData d(segments, count);
     std::string out;
     const bool ok = g_.biff >= 8 ? read_unicode_string(d, false, out) : read_byte_string(d, false, g_.codepage, out);
     if (!ok) fail_corrupt(name_);
     return out;
+}
+
+// A string that starts in `first` and may go on in the CONTINUE records after
+// it: a long STRING result, or a LABEL longer than one record holds.
+std::string SheetReader::continued_text(std::string_view first, RecordCursor& cursor) const {
+    if (cursor.peek_type() != rt::kContinue) return read_text(&first, 1);
+    std::vector<std::string_view> segs{first};
+    Record c;
+    while (cursor.peek_type() == rt::kContinue && cursor.next(c) == RecordCursor::Step::Ok) segs.push_back(c.data);
+    return read_text(segs.data(), segs.size());
 }
 
 // MULRK: row (2), first column (2), then 6 bytes (XF index, RK) per column, then the last column (2).
@@ -131,18 +142,12 @@ void SheetReader::formula(const Record& r) {
     }
 }
 
-// STRING: the string result of the FORMULA before it; in BIFF8 it may go on in CONTINUE records.
+// STRING: the string result of the FORMULA before it.
 void SheetReader::string_result(const Record& r, RecordCursor& cursor) {
-    std::vector<std::string_view> segs{r.data};
-    Record c;
-    while (cursor.peek_type() == rt::kContinue && cursor.next(c) == RecordCursor::Step::Ok) segs.push_back(c.data);
+    std::string text = continued_text(r.data, cursor);
     if (!pending_) return;
     pending_ = false;
-    ContinuedData d(segs.data(), segs.size());
-    std::string out;
-    const bool ok = g_.biff >= 8 ? read_unicode_string(d, false, out) : read_byte_string(d, false, g_.codepage, out);
-    if (!ok) fail_corrupt(name_);
-    put(pending_row_, pending_col_, std::move(out));
+    put(pending_row_, pending_col_, std::move(text));
 }
 
 void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
@@ -157,7 +162,7 @@ void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
         case rt::kLabel:
         case rt::kRString: {  // header + string (RSTRING then has formatting runs)
             const Where w = where(r, 8);
-            put(w.row, w.col, text(r.data.substr(6)));
+            put(w.row, w.col, continued_text(r.data.substr(6), cursor));
             break;
         }
         case rt::kNumber: {  // header + IEEE double

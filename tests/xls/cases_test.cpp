@@ -126,7 +126,7 @@ TEST(XlsCases, SharedStringsSplitAtAwkwardPlacesAndCountsThatLie) {
     EXPECT_NE(failure_of(xls_file(one_sheet(globals, {label_sst(0, 0, 7)}))).find("已损坏"), std::string::npos);
 }
 
-TEST(XlsCases, FormulaResults) {
+TEST(XlsCases, FormulaResultsAndStringsThatGoOnInContinueRecords) {
     const std::vector<std::string> cells = {
         formula_special(0, 0, 0),
         record(0x04BC, std::string(10, '\0')),  // SHRFMLA may come before the STRING
@@ -138,12 +138,15 @@ TEST(XlsCases, FormulaResults) {
         formula_number(0, 4, 2.5),
         formula_special(0, 5, 0),  // its STRING never comes
         number(0, 6, 7),
+        record(0x0204, u16(1) + u16(0) + u16(0) + u16(5) + u8(0) + "lon"),  // a LABEL that goes on
+        record(0x003C, u8(0) + "gs"),
     };
     const Rows rows = read(one_sheet({}, cells));
     const Row expected = {std::string("abc定义值"), true, CellError{ErrorCode::DivZero}, std::string(), 2.5,
                           std::monostate{}, 7.0};
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], expected);
+    EXPECT_EQ(rows[1], (Row{std::string("longs")}));
 }
 
 TEST(XlsCases, Biff5TextInTheWorkbookCodePage) {
