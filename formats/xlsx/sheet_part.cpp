@@ -269,8 +269,13 @@ private:
         if (room_before == 0 && last_width_ > c) target.reserve(last_width_);
         if (target.size() <= c) target.resize(c + 1);
         grid_cells_ += target.capacity() - room_before;
-        if (grid_cells_ > kMaxGridCells)
-            throw SheetError("超过 " + std::to_string(kMaxGridCells) + " 个单元格，太大了");
+        if (grid_cells_ > context_.max_cells)
+            throw SheetError("超过 " + std::to_string(context_.max_cells) + " 个单元格，太大了");
+        if (const auto* text = std::get_if<std::string>(&cell)) {
+            text_bytes_ += text->size();
+            if (text_bytes_ > kMaxSheetTextBytes)
+                throw SheetError("的文字超过 " + std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
+        }
         target[c] = std::move(cell);
         last_width_ = target.size();
     }
@@ -280,6 +285,7 @@ private:
     long row_ = -1;
     long next_column_ = 0;
     std::size_t grid_cells_ = 0;
+    std::size_t text_bytes_ = 0;
     std::size_t last_width_ = 0;
     std::string value_, inline_;
     TextRun piece_;

@@ -23,6 +23,7 @@ struct SheetContext {
     const SharedStrings* shared_strings = nullptr;
     const std::vector<std::optional<DateKind>>* date_styles = nullptr;
     bool date1904 = false;
+    std::size_t max_cells = kMaxGridCells;
 };
 
 // Content that is well-formed XML but no sensible sheet; the message says
