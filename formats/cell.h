@@ -1,5 +1,6 @@
 #pragma once
 // The one value type that every reader yields and the writer consumes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ struct CellError {
 using Cell = std::variant<std::monostate, std::string, double, bool, CellError, DateTime>;
 using Row = std::vector<Cell>;
 using Rows = std::vector<Row>;
+
+// Text that the readers hold for one sheet, all cells together. Cells that
+// refer to one shared string each get a copy of it, so without a bound a few
+// kilobytes of such references could claim gigabytes.
+inline constexpr std::size_t kMaxSheetTextBytes = std::size_t{512} << 20;
 
 inline bool is_empty(const Cell& c) { return std::holds_alternative<std::monostate>(c); }
 
