@@ -22,7 +22,10 @@ constexpr std::size_t kLeadingTitleRows = 2;
 // All row elements but the last, which in a bill export is the closing
 // export-time line rather than data.
 formats::Rows document_rows(const std::string& path) {
-    const std::string text = formats::utf8_lossy(formats::read_whole_file(path));
+    std::string text = formats::read_whole_file(path);
+    // Invalid UTF-8 sequences are dropped; most documents have none and are
+    // taken as they are.
+    if (!formats::is_valid_utf8(text)) text = formats::utf8_lossy(text);
     formats::Rows rows = formats::read_ssml_rows(text, path);
     if (rows.empty())
         throw std::runtime_error(formats::quoted_name(path) + "里找不到任何表格行，不是 XML 表格文档");

@@ -80,6 +80,8 @@ public:
         switch (frame.kind) {
             case Kind::Row:
                 rows_.emplace_back();
+                // Rows of one table are mostly alike in width.
+                if (rows_.size() > 1) rows_.back().reserve(rows_[rows_.size() - 2].size());
                 open_rows_.push_back({rows_.size() - 1, 0});
                 break;
             case Kind::Cell: open_cell(attrs); break;
@@ -255,13 +257,12 @@ Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path) 
     ctxt->userData = &collector;
     htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                                        HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
-    // The text is UTF-8 already; a charset named inside the document must not
-    // switch the decoding.
-    if (xmlCharEncodingHandlerPtr utf8 = xmlFindCharEncodingHandler("UTF-8")) {
-        xmlSwitchToEncoding(ctxt.get(), utf8);
-        if (ctxt->input->encoding) xmlFree(const_cast<xmlChar*>(ctxt->input->encoding));
-        ctxt->input->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
-    }
+    // The text is UTF-8 already, so it is parsed in place without a decoder
+    // (which would copy it chunk by chunk), and a charset named inside the
+    // document must not switch the decoding.
+    xmlSwitchEncoding(ctxt.get(), XML_CHAR_ENCODING_UTF8);
+    if (ctxt->input->encoding) xmlFree(const_cast<xmlChar*>(ctxt->input->encoding));
+    ctxt->input->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));
     htmlParseDocument(ctxt.get());
     return collector.take_rows();
 }

@@ -104,10 +104,12 @@ TEST(SsmlReader, RowsInDocumentOrder) {
 }
 
 // What Excel itself saves: properties, styles (raw text to an HTML parser),
-// column definitions and sheet options around the table must not disturb it.
+// column definitions and sheet options around the table must not disturb it;
+// nor may a charset named inside switch the text away from UTF-8.
 TEST(SsmlReader, ExcelSavedDocument) {
     const std::string doc =
         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\n"
         "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\n"
         " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\"><Title>账单</Title>"
