@@ -2,12 +2,10 @@
 
 #include <cstdint>
 #include <stdexcept>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "formats/file_io.h"
 #include "formats/file_io.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/biff_string.h"
@@ -64,21 +62,12 @@ private:
     const std::string& name_;
     Rows rows_;
     std::size_t text_bytes_ = 0;
-    std::size_t text_bytes_ = 0;
     bool pending_ = false;  // a FORMULA whose string result comes in the next STRING record
     std::uint16_t pending_row_ = 0, pending_col_ = 0;
 };
 
 void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
     if (col >= kMaxColumns) fail_corrupt(name_);
-    // Every LABELSST copies its shared string: ten-byte records can repeat a
-    // long string until memory runs out.
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        text_bytes_ += text->size();
-        if (text_bytes_ > kMaxSheetTextBytes)
-            throw std::runtime_error(quoted_name(name_) + " 的第一个工作表的文字超过 " +
-                                     std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
-    }
     // Every LABELSST copies its shared string: ten-byte records can repeat a
     // long string until memory runs out.
     if (const auto* text = std::get_if<std::string>(&value)) {
