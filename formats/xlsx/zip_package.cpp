@@ -69,7 +69,7 @@ std::string normalized_part_name(std::string_view part) {
     return first == std::string::npos ? std::string() : out.substr(first);
 }
 
-ZipPackage::ZipPackage(std::string_view bytes, const std::string& name) : name_(name) {
+ZipPackage::ZipPackage(std::string_view bytes, const std::string& name) : name_(name), archive_bytes_(bytes.size()) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -182,6 +182,8 @@ std::unique_ptr<PartStream> ZipPackage::open(std::string_view part, std::size_t 
         stream->done_ = stream->whole_.empty();
         return stream;
     }
+    // The directory may claim more compressed bytes than the whole file holds.
+    if (st.comp_size > archive_bytes_) fail(name_, read_failure(ZIP_ER_INCONS, part));
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, at, ZIP_FL_COMPRESSED));
     if (!file) fail(name_, read_failure(zip_error_code_zip(zip_get_error(zip_)), part));
     stream->deflated_.resize(static_cast<std::size_t>(st.comp_size));

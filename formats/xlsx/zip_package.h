@@ -82,6 +82,7 @@ private:
                                     std::size_t max_bytes) const;
 
     std::string name_;
+    std::size_t archive_bytes_ = 0;
     zip_t* zip_ = nullptr;
     std::map<std::string, long long, std::less<>> index_;
 };
