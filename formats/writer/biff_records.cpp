@@ -20,6 +20,10 @@ void BiffStream::record(std::uint16_t type, const void* data, std::size_t n) {
     if (n > kMaxRecordData) throw std::logic_error("BIFF record over 8224 bytes");
     const std::uint8_t header[4] = {static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8),
                                     static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
+    if (!sink_) {  // counting: `data` may be a measured-only record without bytes
+        position_ += sizeof header + n;
+        return;
+    }
     bytes(header, sizeof header);
     bytes(data, n);
 }

@@ -38,8 +38,16 @@ inline constexpr std::uint16_t kWindow2 = 0x023E;
 // Little-endian record data under construction.
 class RecordData {
 public:
+    // Data that is only measured: the counting pass needs record sizes, not bytes.
+    static RecordData measured_only() {
+        RecordData r;
+        r.measure_only_ = true;
+        return r;
+    }
+
     RecordData& u8(std::uint8_t v) {
-        bytes_.push_back(v);
+        if (measure_only_) ++measured_;
+        else bytes_.push_back(v);
         return *this;
     }
     RecordData& u16(std::uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
@@ -50,15 +58,21 @@ public:
         return u32(static_cast<std::uint32_t>(bits)).u32(static_cast<std::uint32_t>(bits >> 32));
     }
     RecordData& raw(const void* p, std::size_t n) {
+        if (measure_only_) {
+            measured_ += n;
+            return *this;
+        }
         const auto* b = static_cast<const std::uint8_t*>(p);
         bytes_.insert(bytes_.end(), b, b + n);
         return *this;
     }
     const std::uint8_t* data() const { return bytes_.data(); }
-    std::size_t size() const { return bytes_.size(); }
+    std::size_t size() const { return measure_only_ ? measured_ : bytes_.size(); }
 
 private:
     std::vector<std::uint8_t> bytes_;
+    std::size_t measured_ = 0;
+    bool measure_only_ = false;
 };
 
 // Where the Workbook stream goes. With no sink it only counts, which is how the

@@ -1,13 +1,27 @@
 #include "formats/writer/cell_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
+#include "formats/writer/rk_number.h"
 #include "formats/xls_writer.h"
 
 namespace formats::xls {
 
 namespace {
+
+// A BIFF number cannot be NaN or infinite; such a value is kept as #NUM!.
+void set_number(StoredCell& c, CellKind kind, double v) {
+    if (!std::isfinite(v)) {
+        c.kind = CellKind::Error;
+        c.code = static_cast<std::uint8_t>(ErrorCode::Num);
+        return;
+    }
+    c.kind = kind;
+    c.number = v;
+    if (to_rk(v, c.sst)) c.code = kHasRk;
+}
 
 StoredCell stored_form(const Cell& value, SharedStrings& strings) {
     StoredCell c;
@@ -18,8 +32,7 @@ StoredCell stored_form(const Cell& value, SharedStrings& strings) {
                 c.kind = CellKind::Text;
                 c.sst = strings.intern(v);
             } else if constexpr (std::is_same_v<T, double>) {
-                c.kind = CellKind::Number;
-                c.number = v;
+                set_number(c, CellKind::Number, v);
             } else if constexpr (std::is_same_v<T, bool>) {
                 c.kind = CellKind::Boolean;
                 c.code = v ? 1 : 0;
@@ -27,10 +40,11 @@ StoredCell stored_form(const Cell& value, SharedStrings& strings) {
                 c.kind = CellKind::Error;
                 c.code = static_cast<std::uint8_t>(v.code);
             } else if constexpr (std::is_same_v<T, DateTime>) {
-                c.kind = v.kind == DateKind::Date       ? CellKind::Date
-                         : v.kind == DateKind::DateTime ? CellKind::DateTime
-                                                        : CellKind::Time;
-                c.number = v.serial;
+                set_number(c,
+                           v.kind == DateKind::Date       ? CellKind::Date
+                           : v.kind == DateKind::DateTime ? CellKind::DateTime
+                                                          : CellKind::Time,
+                           v.serial);
             }
         },
         value);

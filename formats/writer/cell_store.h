@@ -13,11 +13,13 @@ namespace formats::xls {
 
 enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error, Date, DateTime, Time };
 
+inline constexpr std::uint8_t kHasRk = 1;
+
 struct StoredCell {
     double number = 0;       // Number and the three date kinds
-    std::uint32_t sst = 0;   // Text: a SharedStrings reference
+    std::uint32_t sst = 0;   // Text: a SharedStrings reference; numbers: the RK form
     CellKind kind = CellKind::Empty;
-    std::uint8_t code = 0;   // Boolean (0/1) or the error code
+    std::uint8_t code = 0;   // Boolean (0/1), the error code, or kHasRk for a number
 };
 static_assert(sizeof(StoredCell) == 16);
 

@@ -1,6 +1,5 @@
 #include "formats/writer/sheet_stream.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "formats/writer/styles.h"
@@ -8,25 +7,6 @@
 namespace formats::xls {
 
 namespace {
-
-std::uint64_t bits_of(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-// What a reader makes of an RK value; used to prove an encoding exact.
-double rk_value(std::uint32_t rk) {
-    double v = (rk & 2) ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
-                        : from_bits(static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32);
-    return (rk & 1) ? v / 100 : v;
-}
 
 // BOF: BIFF8 (0x0600), substream kind, build and year of the writing Excel
 // version (97), no history flags, lowest BIFF version 6.
@@ -57,19 +37,15 @@ public:
     explicit CellWriter(BiffStream& out) : out_(out) {}
 
     // RK (10 bytes of data) when exact, else NUMBER (14): row, column, XF, value.
-    void number(std::uint16_t row, std::uint16_t col, std::uint16_t xf, double v) {
-        if (!std::isfinite(v)) {  // a BIFF number cannot be NaN or infinite
-            error(row, col, 0x24);
-            return;
-        }
-        std::uint32_t rk;
-        std::size_t n = head(row, col, xf);
-        if (to_rk(v, rk)) {
-            put32(n, rk);
+    void number(std::uint16_t row, std::uint16_t col, std::uint16_t xf, const StoredCell& c) {
+        const std::size_t n = head(row, col, xf);
+        if (c.code == kHasRk) {
+            put32(n, c.sst);
             out_.record(record::kRk, buf_, n + 4);
             return;
         }
-        const std::uint64_t b = bits_of(v);
+        std::uint64_t b;
+        std::memcpy(&b, &c.number, sizeof b);
         put32(n, static_cast<std::uint32_t>(b));
         put32(n + 4, static_cast<std::uint32_t>(b >> 32));
         out_.record(record::kNumber, buf_, n + 8);
@@ -117,41 +93,16 @@ void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const Store
     switch (c.kind) {
         case CellKind::Empty: return;
         case CellKind::Text: w.text(row, col, strings.index_of(c.sst)); return;
-        case CellKind::Number: w.number(row, col, kDefaultXf, c.number); return;
-        case CellKind::Date: w.number(row, col, kDateXf, c.number); return;
-        case CellKind::DateTime: w.number(row, col, kDateTimeXf, c.number); return;
-        case CellKind::Time: w.number(row, col, kTimeXf, c.number); return;
+        case CellKind::Number: w.number(row, col, kDefaultXf, c); return;
+        case CellKind::Date: w.number(row, col, kDateXf, c); return;
+        case CellKind::DateTime: w.number(row, col, kDateTimeXf, c); return;
+        case CellKind::Time: w.number(row, col, kTimeXf, c); return;
         case CellKind::Boolean: w.boolean(row, col, c.code); return;
         case CellKind::Error: w.error(row, col, c.code); return;
     }
 }
 
 }  // namespace
-
-bool to_rk(double v, std::uint32_t& rk) {
-    const std::uint64_t want = bits_of(v);
-    // Integers of 30 bits, straight or after multiplying by 100.
-    for (std::uint32_t scaled = 0; scaled < 2; ++scaled) {
-        const double x = scaled ? v * 100 : v;
-        if (x >= -536870912.0 && x <= 536870911.0 && x == std::floor(x)) {
-            const std::uint32_t cand = (static_cast<std::uint32_t>(static_cast<std::int32_t>(x)) << 2) | 2 | scaled;
-            if (bits_of(rk_value(cand)) == want) {
-                rk = cand;
-                return true;
-            }
-        }
-    }
-    // The upper 30 bits of the double, straight or after multiplying by 100.
-    for (std::uint32_t scaled = 0; scaled < 2; ++scaled) {
-        const double x = scaled ? v * 100 : v;
-        const std::uint32_t cand = static_cast<std::uint32_t>(bits_of(x) >> 32) & 0xFFFFFFFCu;
-        if ((bits_of(x) & 0x3FFFFFFFFull) == 0 && bits_of(rk_value(cand | scaled)) == want) {
-            rk = cand | scaled;
-            return true;
-        }
-    }
-    return false;
-}
 
 void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& strings, bool first_sheet) {
     write_bof(out, 0x0010);

@@ -9,7 +9,4 @@ namespace formats::xls {
 // Text cells hold references that `strings` (settled) turns into table indices.
 void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& strings, bool first_sheet);
 
-// The 30-bit RK form of `v` when it holds the value exactly (sign of zero included).
-bool to_rk(double v, std::uint32_t& rk);
-
 }  // namespace formats::xls

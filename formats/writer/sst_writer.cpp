@@ -37,7 +37,7 @@ Segment plan_segment(const SharedStrings::View& s, std::size_t from, std::size_t
 
 class SstRecords {
 public:
-    explicit SstRecords(BiffStream& out) : out_(out) {}
+    explicit SstRecords(BiffStream& out) : out_(out) { data_ = fresh(); }
 
     std::size_t room() const { return kMaxRecordData - data_.size(); }
     RecordData& data() { return data_; }
@@ -48,10 +48,12 @@ public:
     void finish() {
         out_.record(first_ ? record::kSst : record::kContinue, data_);
         first_ = false;
-        data_ = RecordData();
+        data_ = fresh();
     }
 
 private:
+    RecordData fresh() const { return out_.counting() ? RecordData::measured_only() : RecordData(); }
+
     BiffStream& out_;
     RecordData data_;
     bool first_ = true;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "compound_file.h"
 #include "formats/xls_writer.h"
@@ -191,6 +192,26 @@ TEST(RoundTripOverwrite, LaterWriteWins) {
     const auto got = testing_support::read_with_xlrd(path);
     ASSERT_EQ(got.size(), 1u);
     expect_same(got[0].rows, Rows{{2.0, text("second")}, {text("second")}}, "overwrite");
+}
+
+}  // namespace
+
+namespace {
+
+// A BIFF number cannot hold NaN or an infinity; Excel would show garbage, so
+// such values arrive as #NUM!, dates included.
+TEST(RoundTripNonFinite, BecomesNumError) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "n.xls";
+    formats::XlsWorkbook wb;
+    auto& s = wb.add_sheet("合并表");
+    s.write(0, 0, std::numeric_limits<double>::quiet_NaN());
+    s.write(0, 1, std::numeric_limits<double>::infinity());
+    s.write(0, 2, DateTime{-std::numeric_limits<double>::infinity(), DateKind::Date});
+    wb.save(path);
+    const auto got = testing_support::read_with_xlrd(path);
+    const Cell num = CellError{ErrorCode::Num};
+    expect_same(got.at(0).rows, Rows{{num, num, num}}, "non-finite");
 }
 
 }  // namespace
