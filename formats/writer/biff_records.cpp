@@ -33,4 +33,12 @@ void BiffStream::flush() {
     buffer_.clear();
 }
 
+// BOF: BIFF8 (0x0600), substream kind, build and year of the writing Excel
+// version (97), no history flags, lowest BIFF version 6.
+void write_bof(BiffStream& out, std::uint16_t kind) {
+    RecordData r;
+    r.u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6);
+    out.record(record::kBof, r);
+}
+
 }  // namespace formats::xls

@@ -104,4 +104,10 @@ private:
     std::uint64_t position_ = 0;
 };
 
+inline constexpr std::uint16_t kBofGlobals = 0x0005;
+inline constexpr std::uint16_t kBofWorksheet = 0x0010;
+
+// The BOF that opens the globals or a sheet substream.
+void write_bof(BiffStream& out, std::uint16_t kind);
+
 }  // namespace formats::xls

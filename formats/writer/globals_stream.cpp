@@ -11,12 +11,6 @@ namespace {
 constexpr std::uint16_t kFirstCustomFormat = 164;
 constexpr const char* kDateFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
 
-void write_bof(BiffStream& out) {
-    RecordData r;
-    r.u16(0x0600).u16(0x0005).u16(0x0DBB).u16(0x07CC).u32(0).u32(6);  // BIFF8 workbook globals
-    out.record(record::kBof, r);
-}
-
 void write_u16_record(BiffStream& out, std::uint16_t type, std::uint16_t value) {
     RecordData r;
     r.u16(value);
@@ -88,7 +82,7 @@ void write_boundsheet(BiffStream& out, const SheetEntry& s) {
 
 void write_globals(BiffStream& out, const std::vector<SheetEntry>& sheets, const SharedStrings& strings,
                    std::uint32_t text_cells) {
-    write_bof(out);
+    write_bof(out, kBofGlobals);
     write_u16_record(out, record::kCodepage, 1200);  // text is UTF-16
     write_window1(out);
     write_u16_record(out, record::kDateMode, 0);  // serials count from 1900

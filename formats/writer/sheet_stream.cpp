@@ -8,14 +8,6 @@ namespace formats::xls {
 
 namespace {
 
-// BOF: BIFF8 (0x0600), substream kind, build and year of the writing Excel
-// version (97), no history flags, lowest BIFF version 6.
-void write_bof(BiffStream& out, std::uint16_t kind) {
-    RecordData r;
-    r.u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6);
-    out.record(record::kBof, r);
-}
-
 // DIMENSIONS: first used row, last used row + 1, first used column, last used column + 1.
 void write_dimensions(BiffStream& out, const CellRange& r) {
     RecordData d;
@@ -105,7 +97,7 @@ void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const Store
 }  // namespace
 
 void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& strings, bool first_sheet) {
-    write_bof(out, 0x0010);
+    write_bof(out, kBofWorksheet);
     write_dimensions(out, cells.used_range());
     CellWriter w(out);
     for (std::size_t r = 0; r < cells.row_count(); ++r) {
