@@ -65,4 +65,23 @@ TEST(SsmlCellBound, FarRightCellsCannotExhaustMemory) {
               "“账单.xls”的单元格超过 " + std::to_string(formats::kSsmlMaxCells) + " 个，太大了，无法读取");
 }
 
+// Files that once took gigabytes or hung the reader, each with the message it
+// gives now. The text bombs repeat one long shared string in cell after cell
+// (made by make_files.py); the others are fuzz findings.
+TEST(RegressionFiles, EachIsRefusedWithItsMessage) {
+    const std::string limit = std::to_string(formats::kMaxSheetTextBytes >> 20);
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {"shared_text_bomb.xls", "“shared_text_bomb.xls” 的第一个工作表的文字超过 " + limit + " MB，太大了"},
+        {"shared_text_bomb.xlsx", "“shared_text_bomb.xlsx” 的第一个工作表的文字超过 " + limit + " MB，太大了"},
+        {"lying_compressed_size.xlsx", "“lying_compressed_size.xlsx” 已损坏：xl/workbook.xml 的压缩数据有错误，无法读取"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(failure_of([&] { formats::read_first_sheet(SOURCE_DIR "/tests/regression/files/" + c.file); }),
+                  c.message);
+    }
+}
+
 }  // namespace
