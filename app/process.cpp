@@ -60,7 +60,8 @@ process::process() {
 
 process::process(without_event_loop_t) { build(); }
 
-process::~process() = default;
+// The widgets go first: the bound texts they report to must outlive them.
+process::~process() { root.reset(); }
 
 void process::build() {
     use_chinese_font();
