@@ -10,7 +10,9 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "app/busy_cursor.h"
 #include "app/chinese_font.h"
@@ -27,7 +29,8 @@ const char* const kStatusFailure = "合并状况：合并失败┭┮﹏┭┮";
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The widest gap between neighbouring buttons; no button may grow past it.
+// The narrowest room between neighbouring buttons (x 201 to 291) less a small
+// gap: no button may grow past it and cover the next one.
 constexpr int kButtonRoom = 88;
 
 QPushButton* make_button(QWidget* parent, const char* label, int x, int y, std::function<void()> command) {
