@@ -61,12 +61,12 @@ void run_request(const console::MergeRequest& r) {
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
-    // Every input file is read into large buffers that are freed before the
-    // next one. Keeping that memory for reuse, instead of handing it back to
-    // the system and faulting it in again for each file, saves a good part of
-    // a merge's time.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Every input file is read into buffers of a few megabytes that are freed
+    // before the next one. Taking them from the heap and keeping a little
+    // freed memory for reuse, instead of mapping fresh pages for each file,
+    // saves time at the cost of at most 16 MB held back.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
 #ifdef _WIN32
     // Our text is UTF-8 throughout; the console must show and send it as such.
