@@ -21,7 +21,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # Every fuzz_NAME target the build defines; NAME picks its seeds and dictionary.
 mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\.\.\. fuzz_\([a-z]*\).*/\1/p')
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets defined" >&2; exit 1; }
-cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
+echo "Building fuzz targets: ${targets[*]} (log: $build/build.log)"
+if ! cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1; then
+  tail -30 "$build/build.log" >&2
+  exit 1
+fi
 
 corpus_patterns() {
   case $1 in

@@ -12,6 +12,8 @@
 #include "formats/path.h"
 #include "formats/ssml/ssml_reader.h"
 #include "formats/workbook_reader.h"
+#include "formats/xlsx/zip_package.h"
+#include "support/xlrd_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -63,6 +65,23 @@ TEST(SsmlCellBound, FarRightCellsCannotExhaustMemory) {
     doc += "</Table></Worksheet></Workbook>";
     EXPECT_EQ(failure_of([&] { formats::read_ssml_rows(doc, "/somewhere/账单.xls"); }),
               "“账单.xls”的单元格超过 " + std::to_string(formats::kSsmlMaxCells) + " 个，太大了，无法读取");
+}
+
+// A zip directory of millions of entries costs memory before any part is
+// read; one entry past the limit is refused by count alone.
+TEST(ZipEntryBound, PackageWithTooManyEntriesIsRefused) {
+    TempDir dir;
+    const std::string path = dir / "many.xlsx";
+    const std::string count = std::to_string(formats::xlsx::kMaxEntries + 1);
+    int status = -1;
+    testing_support::run_command("/usr/bin/python3 -c 'import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+                                 "    for i in range(int(sys.argv[2])): z.writestr(str(i), \"\")' " +
+                                     testing_support::shell_quote(path) + " " + count,
+                                 &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(failure_of([&] { formats::read_first_sheet(path); }),
+              "“many.xlsx” 的 zip 目录里有 " + count + " 个条目，远超正常工作簿，不予读取");
 }
 
 // Files that once took gigabytes or hung the reader, each with the message it
