@@ -32,7 +32,11 @@ public:
         const auto rels =
             rels_xml ? parse_part(rels_part, [&] { return parse_relationships(*rels_xml); }) : std::vector<Relationship>{};
 
-        const std::string sheet_part = first_worksheet(workbook, rels, workbook_part);
+        // Without the workbook's relationships the sheets cannot be told
+        // apart; take the sheet where Excel puts the first one, if it is there.
+        const std::string sheet_part = rels_xml                               ? first_worksheet(workbook, rels, workbook_part)
+                                       : zip_.has("xl/worksheets/sheet1.xml") ? "xl/worksheets/sheet1.xml"
+                                                                              : fail(" 已损坏：缺少 " + rels_part);
         const auto sheet_stream = zip_.open(sheet_part);
         if (!sheet_stream) fail(" 已损坏：缺少第一个工作表的部件 " + sheet_part);
 
@@ -48,7 +52,9 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& why) const { throw std::runtime_error(quoted_name(name_) + why); }
+    [[noreturn]] std::string fail(const std::string& why) const {
+        throw std::runtime_error(quoted_name(name_) + why);
+    }
 
     template <typename F>
     std::invoke_result_t<F> parse_part(const std::string& part, F&& parse) const {

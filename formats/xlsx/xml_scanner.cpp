@@ -7,6 +7,8 @@
 
 namespace formats::xlsx {
 
+static std::size_t encode_utf8(char32_t cp, char* buf);
+
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -20,85 +22,98 @@ std::string_view local_part(std::string_view qname) {
     return qname;
 }
 
-bool append_reference(std::string_view ref, std::string& out) {
+// Writes the character a reference stands for at `out` and returns the
+// byte count, or 0 for an unknown or malformed reference. Never writes more
+// bytes than the reference's own text (with its & and ;) takes.
+std::size_t decode_reference(std::string_view ref, char* out) {
     if (ref.size() >= 2 && ref[0] == '#') {  // by far the most common: writers escape non-ASCII text this way
         const bool hex = ref[1] == 'x';
         const std::string_view digits = ref.substr(hex ? 2 : 1);
-        if (digits.empty() || digits.size() > 8) return false;
+        if (digits.empty() || digits.size() > 8) return 0;
         char32_t cp = 0;
         for (char c : digits) {
             int d;
             if (c >= '0' && c <= '9') d = c - '0';
             else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
             else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
+            else return 0;
             cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
         }
-        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        append_utf8(cp, out);
-    } else if (ref == "lt") {
-        out += '<';
-    } else if (ref == "gt") {
-        out += '>';
-    } else if (ref == "amp") {
-        out += '&';
-    } else if (ref == "quot") {
-        out += '"';
-    } else if (ref == "apos") {
-        out += '\'';
-    } else {
-        return false;
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+        return encode_utf8(cp, out);
     }
-    return true;
+    char c;
+    if (ref == "lt") c = '<';
+    else if (ref == "gt") c = '>';
+    else if (ref == "amp") c = '&';
+    else if (ref == "quot") c = '"';
+    else if (ref == "apos") c = '\'';
+    else return 0;
+    *out = c;
+    return 1;
 }
 
 }  // namespace
 
-void append_utf8(char32_t cp, std::string& out) {
-    char buf[4];
-    std::size_t n;
+static std::size_t encode_utf8(char32_t cp, char* buf) {
     if (cp < 0x80) {
         buf[0] = static_cast<char>(cp);
-        n = 1;
-    } else if (cp < 0x800) {
+        return 1;
+    }
+    if (cp < 0x800) {
         buf[0] = static_cast<char>(0xC0 | (cp >> 6));
         buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 2;
-    } else if (cp < 0x10000) {
+        return 2;
+    }
+    if (cp < 0x10000) {
         buf[0] = static_cast<char>(0xE0 | (cp >> 12));
         buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 3;
-    } else {
-        buf[0] = static_cast<char>(0xF0 | (cp >> 18));
-        buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 4;
+        return 3;
     }
-    out.append(buf, n);
+    buf[0] = static_cast<char>(0xF0 | (cp >> 18));
+    buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
 }
 
+void append_utf8(char32_t cp, std::string& out) {
+    char buf[4];
+    out.append(buf, encode_utf8(cp, buf));
+}
+
+// Decoding never lengthens text (a reference is longer than its character,
+// CR LF shrinks to LF), so the result is written in place into room made
+// once, instead of appended piece by piece.
 void append_xml_text(std::string_view raw, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + raw.size());
+    char* w = out.data() + start;
     const char* p = raw.data();
     const char* const end = p + raw.size();
     while (p < end) {
         const char* q = p;
         while (q < end && *q != '&' && *q != '\r') ++q;
-        out.append(p, static_cast<std::size_t>(q - p));
-        if (q == end) break;
-        if (*q == '\r') {
-            out += '\n';
-            p = q + 1;
+        std::memcpy(w, p, static_cast<std::size_t>(q - p));
+        w += q - p;
+        p = q;
+        if (p == end) break;
+        if (*p == '\r') {
+            *w++ = '\n';
+            ++p;
             if (p < end && *p == '\n') ++p;
             continue;
         }
-        const char* semi = q + 1;
-        while (semi < end && *semi != ';' && semi - q <= 12) ++semi;
-        if (semi >= end || *semi != ';' || !append_reference(std::string_view(q + 1, static_cast<std::size_t>(semi - q - 1)), out))
-            throw XmlError("bad reference");
+        const char* semi = p + 1;
+        while (semi < end && *semi != ';' && semi - p <= 12) ++semi;
+        const std::size_t n =
+            semi < end && *semi == ';' ? decode_reference(std::string_view(p + 1, static_cast<std::size_t>(semi - p - 1)), w) : 0;
+        if (n == 0) throw XmlError("bad reference");
+        w += n;
         p = semi + 1;
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 void append_cdata_text(std::string_view raw, std::string& out) {

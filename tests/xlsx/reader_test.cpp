@@ -260,6 +260,14 @@ const FailCase kFailCases[] = {
     {"the worksheet part is missing",
      [] { auto p = sheet(""); xlsx_test::remove_part(p, "xl/worksheets/sheet1.xml"); return xlsx_test::zip_parts(p); },
      "缺少第一个工作表的部件 xl/worksheets/sheet1.xml"},
+    {"the workbook's relationships are missing",
+     [] {
+         auto p = sheet("");
+         xlsx_test::remove_part(p, "xl/_rels/workbook.xml.rels");
+         xlsx_test::remove_part(p, "xl/worksheets/sheet1.xml");
+         return xlsx_test::zip_parts(p);
+     },
+     "缺少 xl/_rels/workbook.xml.rels"},
     {"only a chart sheet",
      [] {
          auto p = sheet("");
