@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/text_decode.h"
 #include "formats/xlsx/zip_package.h"
 
 namespace formats::xlsx {
@@ -135,9 +136,7 @@ struct NeedMore {};
 
 }  // namespace
 
-XmlScanner::XmlScanner(std::string_view xml) : xml_(xml) {
-    if (xml_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-}
+XmlScanner::XmlScanner(std::string_view xml) : xml_(xml) { start_document(); }
 
 XmlScanner::XmlScanner(PartStream& part) : part_(&part), at_end_(false), skip_bom_(true) {}
 
@@ -159,8 +158,32 @@ void XmlScanner::fill(std::size_t ahead) {
     pos_ = 0;
     if (skip_bom_ && (filled >= 3 || at_end_)) {
         skip_bom_ = false;
-        if (xml_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+        start_document();
     }
+}
+
+// Parts may be UTF-8 or UTF-16 (told by the byte-order mark). UTF-16 ones
+// are rare enough to be read whole and converted once, up front.
+void XmlScanner::start_document() {
+    if (xml_.substr(0, 3) == "\xEF\xBB\xBF") {
+        pos_ = 3;
+        return;
+    }
+    const bool little = xml_.substr(0, 2) == "\xFF\xFE";
+    if (!little && xml_.substr(0, 2) != "\xFE\xFF") return;
+    std::string units(xml_.substr(2));
+    while (!at_end_) {  // the rest of the part, still under the stream's cap
+        char buffer[1 << 16];
+        const std::size_t got = part_->read(buffer, sizeof buffer);
+        if (got == 0) at_end_ = true;
+        units.append(buffer, got);
+    }
+    units.resize(units.size() & ~std::size_t{1});
+    if (!little)
+        for (std::size_t i = 0; i < units.size(); i += 2) std::swap(units[i], units[i + 1]);
+    window_ = utf16le_to_utf8(reinterpret_cast<const unsigned char*>(units.data()), units.size() / 2);
+    xml_ = window_;
+    pos_ = 0;
 }
 
 void XmlScanner::ran_out() const {

@@ -28,7 +28,7 @@ class XmlScanner {
 public:
     enum class Token { Open, Close, Text, End };
 
-    // `xml` is UTF-8 (a leading byte-order mark is skipped) and must outlive the scanner.
+    // `xml` is UTF-8, or UTF-16 with a byte-order mark, and must outlive the scanner.
     explicit XmlScanner(std::string_view xml);
     // Reads the part a window at a time; `part` must outlive the scanner.
     explicit XmlScanner(PartStream& part);
@@ -78,6 +78,7 @@ private:
     void fill(std::size_t ahead);
     // The token runs past the window: more input if there is any, else malformed.
     [[noreturn]] void ran_out() const;
+    void start_document();
     Token next_in_window();
 
     Token open_tag(std::size_t at);

@@ -188,6 +188,18 @@ const ReadCase kReadCases[] = {
          return p;
      },
      {{1.0}}},
+    {"parts in UTF-16 and with a UTF-8 byte-order mark",
+     [] {
+         auto p = sheet("");
+         std::string utf16 = "\xFF\xFE";
+         for (char32_t cp : std::u32string(U"<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>\u00e9\u8868</t>"
+                                           U"</is></c><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>"))
+             utf16 += {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
+         xlsx_test::set_part(p, "xl/worksheets/sheet1.xml", utf16);
+         xlsx_test::set_part(p, "xl/sharedStrings.xml", "\xEF\xBB\xBF<sst><si><t>bom</t></si></sst>");
+         return p;
+     },
+     {{"\u00e9\u8868", "bom"}}},
     {"shared strings: rich-text runs joined, phonetic runs left out",
      [] {
          auto p = sheet("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
