@@ -106,6 +106,18 @@ void append_xml_text(std::string_view raw, std::string& out) {
             if (p < end && *p == '\n') ++p;
             continue;
         }
+        // Decimal character references carry most non-ASCII text in some
+        // writers' output; decode them in the same pass that finds their end.
+        if (p + 2 < end && p[1] == '#' && p[2] >= '0' && p[2] <= '9') {
+            const char* d = p + 2;
+            char32_t cp = 0;
+            while (d < end && *d >= '0' && *d <= '9' && d - p < 10) cp = cp * 10 + static_cast<char32_t>(*d++ - '0');
+            if (d < end && *d == ';' && cp != 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+                w += encode_utf8(cp, w);
+                p = d + 1;
+                continue;
+            }
+        }
         const char* semi = p + 1;
         while (semi < end && *semi != ';' && semi - p <= 12) ++semi;
         const std::size_t n =
