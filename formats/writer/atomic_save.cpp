@@ -13,7 +13,7 @@
 #include "formats/file_io.h"
 #include "formats/path.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -112,4 +112,4 @@ void save_atomically(const std::string& path, const std::function<void(std::FILE
     }
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 // Runs `write` on a new temporary file in the folder of `path`, makes it
 // durable, then renames it over `path`. On any failure the temporary file is
@@ -12,4 +12,4 @@ namespace formats::xls {
 // and naming the file, why the save failed.
 void save_atomically(const std::string& path, const std::function<void(std::FILE*)>& write);
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

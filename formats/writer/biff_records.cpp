@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 void BiffStream::bytes(const void* p, std::size_t n) {
     position_ += n;
@@ -41,4 +41,4 @@ void write_bof(BiffStream& out, std::uint16_t kind) {
     out.record(record::kBof, r);
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

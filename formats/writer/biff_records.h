@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 inline constexpr std::size_t kMaxRecordData = 8224;
 
@@ -110,4 +110,4 @@ inline constexpr std::uint16_t kBofWorksheet = 0x0010;
 // The BOF that opens the globals or a sheet substream.
 void write_bof(BiffStream& out, std::uint16_t kind);
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

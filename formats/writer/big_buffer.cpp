@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -30,4 +30,4 @@ void* allocate_big(std::size_t bytes, bool zeroed) {
 
 void BigBufferFree::operator()(void* p) const { std::free(p); }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 struct BigBufferFree {
     void operator()(void* p) const;
@@ -22,4 +22,4 @@ BigBuffer<T> make_big_buffer(std::size_t count, bool zeroed) {
     return BigBuffer<T>(static_cast<T*>(allocate_big(count * sizeof(T), zeroed)));
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

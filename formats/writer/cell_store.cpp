@@ -7,7 +7,7 @@
 #include "formats/writer/rk_number.h"
 #include "formats/xls_writer.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::uint32_t CellStore::text_cells() const {
     return n;
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

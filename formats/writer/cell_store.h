@@ -9,7 +9,7 @@
 #include "formats/writer/big_buffer.h"
 #include "formats/writer/sst.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error, Date, DateTime, Time };
 
@@ -59,4 +59,4 @@ private:
     std::size_t widest_ = 0;  // lets a new row take its width at once
 };
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <system_error>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -54,4 +54,4 @@ void write_compound_file(std::FILE* file, const std::function<void(const BiffStr
     if (!gsf_output_is_closed(sink.get())) close_or_fail(sink.get());
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

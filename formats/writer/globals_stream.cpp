@@ -4,7 +4,7 @@
 
 #include "formats/writer/xl_text.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -70,7 +70,7 @@ void write_style(BiffStream& out) {
 }
 
 // BOUNDSHEET: absolute offset of the sheet's BOF, visible, worksheet, name.
-void write_boundsheet(BiffStream& out, const SheetEntry& s) {
+void write_boundsheet(BiffStream& out, const BoundSheetEntry& s) {
     if (s.bof_offset > 0xFFFFFFFFu) throw std::runtime_error("工作簿太大，超过 .xls 格式的 4 GB 上限");
     RecordData r;
     r.u32(static_cast<std::uint32_t>(s.bof_offset)).u8(0).u8(0);
@@ -80,7 +80,7 @@ void write_boundsheet(BiffStream& out, const SheetEntry& s) {
 
 }  // namespace
 
-void write_globals(BiffStream& out, const std::vector<SheetEntry>& sheets, const SharedStrings& strings,
+void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, const SharedStrings& strings,
                    std::uint32_t text_cells) {
     write_bof(out, kBofGlobals);
     write_u16_record(out, record::kCodepage, 1200);  // text is UTF-16
@@ -95,4 +95,4 @@ void write_globals(BiffStream& out, const std::vector<SheetEntry>& sheets, const
     out.record(record::kEof, nullptr, 0);
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -7,14 +7,14 @@
 #include "formats/writer/biff_records.h"
 #include "formats/writer/sst.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
-struct SheetEntry {
+struct BoundSheetEntry {
     std::string name;             // UTF-8, already checked
     std::uint64_t bof_offset = 0;  // where the sheet's BOF starts in the Workbook stream
 };
 
-void write_globals(BiffStream& out, const std::vector<SheetEntry>& sheets, const SharedStrings& strings,
+void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, const SharedStrings& strings,
                    std::uint32_t text_cells);
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

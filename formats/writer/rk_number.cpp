@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -53,4 +53,4 @@ bool to_rk(double v, std::uint32_t& rk) {
     return false;
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

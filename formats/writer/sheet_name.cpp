@@ -5,7 +5,7 @@
 
 #include "formats/writer/xl_text.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -37,4 +37,4 @@ void check_sheet_name(const std::string& name, const std::vector<std::string>& e
         throw std::runtime_error("工作表名称" + quoted + "与已有的工作表重名");
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

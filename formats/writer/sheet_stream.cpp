@@ -4,7 +4,7 @@
 
 #include "formats/writer/styles.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -109,4 +109,4 @@ void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& s
     out.record(record::kEof, nullptr, 0);
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

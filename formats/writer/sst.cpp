@@ -6,7 +6,7 @@
 
 #include "formats/writer/xl_text.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -130,4 +130,4 @@ void SharedStrings::grow_table() {
     table_size_ = size;
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -13,7 +13,7 @@
 #include "formats/writer/big_buffer.h"
 #include "formats/writer/biff_records.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 inline constexpr std::size_t kMaxTextUnits = 32767;
 
@@ -80,4 +80,4 @@ private:
 // `total_refs` is the number of cells that refer to the table.
 void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t total_refs);
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -9,7 +9,7 @@
 #include "formats/writer/sst.h"
 #include "formats/writer/xl_text.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -124,4 +124,4 @@ void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t tota
     write_extsst(out, per_bucket, starts);
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -3,11 +3,11 @@
 // the matching XF records in this order.
 #include <cstdint>
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 inline constexpr std::uint16_t kDefaultXf = 15;   // first cell XF after the 15 style XFs
 inline constexpr std::uint16_t kDateXf = 16;      // yyyy-mm-dd
 inline constexpr std::uint16_t kDateTimeXf = 17;  // yyyy-mm-dd hh:mm:ss
 inline constexpr std::uint16_t kTimeXf = 18;      // hh:mm:ss
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -1,6 +1,6 @@
 #include "formats/writer/xl_text.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 namespace {
 
@@ -93,4 +93,4 @@ void put_string(RecordData& rec, std::string_view utf8) {
     put_units(rec, u.data(), u.size(), wide);
 }
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

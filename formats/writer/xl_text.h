@@ -7,7 +7,7 @@
 
 #include "formats/writer/biff_records.h"
 
-namespace formats::xls {
+namespace formats::xls_writer {
 
 // Invalid UTF-8 bytes become U+FFFD, so that no input can make a string the
 // reader cannot decode; characters beyond the BMP become surrogate pairs.
@@ -22,4 +22,4 @@ void put_units(RecordData& rec, const char16_t* units, std::size_t n, bool wide)
 void put_short_string(RecordData& rec, std::string_view utf8);
 void put_string(RecordData& rec, std::string_view utf8);
 
-}  // namespace formats::xls
+}  // namespace formats::xls_writer

@@ -17,8 +17,8 @@
 namespace formats {
 
 struct XlsSheet::Impl {
-    xls::SharedStrings* strings;
-    xls::CellStore cells;
+    xls_writer::SharedStrings* strings;
+    xls_writer::CellStore cells;
 };
 
 struct XlsWorkbook::Impl {
@@ -28,10 +28,10 @@ struct XlsWorkbook::Impl {
         std::unique_ptr<XlsSheet> handle;
     };
     // Mutable because lookups queued by writes are completed when saving.
-    mutable xls::SharedStrings strings;
+    mutable xls_writer::SharedStrings strings;
     std::vector<Sheet> sheets;
 
-    void write_stream(xls::BiffStream& out, const std::vector<xls::SheetEntry>& entries) const;
+    void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const;
 };
 
 namespace {
@@ -42,11 +42,11 @@ constexpr std::uint64_t kMinStreamSize = 4096;
 
 }  // namespace
 
-void XlsWorkbook::Impl::write_stream(xls::BiffStream& out, const std::vector<xls::SheetEntry>& entries) const {
+void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const {
     std::uint32_t text_cells = 0;
     for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
-    xls::write_globals(out, entries, strings, text_cells);
-    for (std::size_t i = 0; i < sheets.size(); ++i) xls::write_sheet(out, sheets[i].impl->cells, strings, i == 0);
+    xls_writer::write_globals(out, entries, strings, text_cells);
+    for (std::size_t i = 0; i < sheets.size(); ++i) xls_writer::write_sheet(out, sheets[i].impl->cells, strings, i == 0);
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
 }
@@ -57,7 +57,7 @@ XlsWorkbook::~XlsWorkbook() = default;
 XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
     std::vector<std::string> names;
     for (const auto& s : impl_->sheets) names.push_back(s.name);
-    xls::check_sheet_name(name, names);
+    xls_writer::check_sheet_name(name, names);
     if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
     auto impl = std::make_unique<XlsSheet::Impl>();
     impl->strings = &impl_->strings;
@@ -67,20 +67,20 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
 }
 
 void XlsWorkbook::save(const std::string& path) const {
-    xls::save_atomically(path, [&](std::FILE* file) {
+    xls_writer::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
         impl_->strings.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
-        std::vector<xls::SheetEntry> entries;
+        std::vector<xls_writer::BoundSheetEntry> entries;
         for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
-        xls::BiffStream counter;
-        xls::write_globals(counter, entries, impl_->strings, 0);
+        xls_writer::BiffStream counter;
+        xls_writer::write_globals(counter, entries, impl_->strings, 0);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = counter.position();
-            xls::write_sheet(counter, impl_->sheets[i].impl->cells, impl_->strings, i == 0);
+            xls_writer::write_sheet(counter, impl_->sheets[i].impl->cells, impl_->strings, i == 0);
         }
-        xls::write_compound_file(file, [&](const xls::BiffStream::Sink& sink) {
-            xls::BiffStream out(sink);
+        xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
+            xls_writer::BiffStream out(sink);
             impl_->write_stream(out, entries);
             out.flush();
         });
