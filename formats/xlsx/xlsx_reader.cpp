@@ -34,9 +34,9 @@ public:
 
         // Without the workbook's relationships the sheets cannot be told
         // apart; take the sheet where Excel puts the first one, if it is there.
-        const std::string sheet_part = rels_xml                               ? first_worksheet(workbook, rels, workbook_part)
-                                       : zip_.has("xl/worksheets/sheet1.xml") ? "xl/worksheets/sheet1.xml"
-                                                                              : fail(" 已损坏：缺少 " + rels_part);
+        if (!rels_xml && !zip_.has("xl/worksheets/sheet1.xml")) fail(" 已损坏：缺少 " + rels_part);
+        const std::string sheet_part =
+            rels_xml ? first_worksheet(workbook, rels, workbook_part) : std::string("xl/worksheets/sheet1.xml");
         const auto sheet_stream = zip_.open(sheet_part);
         if (!sheet_stream) fail(" 已损坏：缺少第一个工作表的部件 " + sheet_part);
 
@@ -52,9 +52,7 @@ public:
     }
 
 private:
-    [[noreturn]] std::string fail(const std::string& why) const {
-        throw std::runtime_error(quoted_name(name_) + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { throw std::runtime_error(quoted_name(name_) + why); }
 
     template <typename F>
     std::invoke_result_t<F> parse_part(const std::string& part, F&& parse) const {
