@@ -2,8 +2,10 @@
 // A small pull scanner over the XML of worksheet and shared-string parts.
 //
 // These two parts carry nearly all of a workbook's bytes, and general XML
-// parsers spend several times longer on them than inflating them takes. The
-// parts are machine-written with a narrow vocabulary, so this scanner handles
+// parsers spend several times longer on them than inflating them takes: on
+// the benchmark's sheets libxml2's SAX parser alone took about 5 times the
+// inflate time, expat 7 times and libxml2's reader 10 times. The parts are
+// machine-written with a narrow vocabulary, so this scanner handles
 // what they may hold (elements, attributes, character and predefined entity
 // references, CDATA, comments, processing instructions) and refuses a
 // document type declaration, which packages may not carry. It matches
