@@ -36,7 +36,10 @@ std::string json_cell(const formats::Cell& c) {
 template <typename T, typename F>
 std::string json_list(const std::vector<T>& items, F each) {
     std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + each(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += each(items[i]);
+    }
     return out + "]";
 }
 
