@@ -119,22 +119,50 @@ WorkbookInfo parse_workbook(std::string_view xml) {
 }
 
 std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml) {
-    const auto doc = parse_or_throw(xml);
-    xmlNode* root = xmlDocGetRootElement(doc.get());
+    XmlScanner scanner(xml);
+    return parse_date_styles(scanner);
+}
+
+// Scanned rather than built into a tree: bloated workbooks carry tens of
+// thousands of cell formats, and a tree of a hostile part would take many
+// times the part's size.
+std::vector<std::optional<DateKind>> parse_date_styles(XmlScanner& scanner) {
+    enum class In { Other, NumFmts, CellXfs } in = In::Other;
     std::map<long, std::string> codes;
-    for_each_child(first_sml_child(root, "numFmts"), [&](xmlNode* n) {
-        const auto id = to_long(attribute(n, "numFmtId"));
-        if (is_sml(n, "numFmt") && id) codes[*id] = attribute(n, "formatCode").value_or("");
-    });
+    std::vector<long> xf_formats;
+    int depth = 0;
+    for (auto token = scanner.next(); token != XmlScanner::Token::End; token = scanner.next()) {
+        if (token == XmlScanner::Token::Close) {
+            if (depth == 2) in = In::Other;
+            --depth;
+            continue;
+        }
+        if (token != XmlScanner::Token::Open) continue;
+        ++depth;
+        const auto name = scanner.name();
+        if (depth == 2) {
+            in = name == "numFmts" ? In::NumFmts : name == "cellXfs" ? In::CellXfs : In::Other;
+        } else if (depth == 3 && in == In::NumFmts && name == "numFmt") {
+            if (const auto id = to_long(scanner.attribute("numFmtId")))
+                codes[*id] = scanner.attribute("formatCode").value_or("");
+        } else if (depth == 3 && in == In::CellXfs && name == "xf") {
+            xf_formats.push_back(to_long(scanner.attribute("numFmtId")).value_or(0));
+        }
+    }
+    std::map<long, std::optional<DateKind>> kind_of_id;  // the same few formats serve thousands of entries
     std::vector<std::optional<DateKind>> kinds;
-    for_each_child(first_sml_child(root, "cellXfs"), [&](xmlNode* n) {
-        if (!is_sml(n, "xf")) return;
-        const long id = to_long(attribute(n, "numFmtId")).value_or(0);
-        const auto code = codes.find(id);
-        kinds.push_back(id < 0 || id > 0xFFFF ? std::nullopt
-                                              : date_kind_of_format(static_cast<int>(id),
-                                                                    code == codes.end() ? "" : code->second));
-    });
+    kinds.reserve(xf_formats.size());
+    for (const long id : xf_formats) {
+        auto known = kind_of_id.find(id);
+        if (known == kind_of_id.end()) {
+            const auto code = codes.find(id);
+            const auto kind = id < 0 || id > 0xFFFF ? std::nullopt
+                                                    : date_kind_of_format(static_cast<int>(id),
+                                                                          code == codes.end() ? "" : code->second);
+            known = kind_of_id.emplace(id, kind).first;
+        }
+        kinds.push_back(known->second);
+    }
     return kinds;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The structural parts of a SpreadsheetML package: relationships, the
 // workbook's sheet list and the styles that mark cells as dates.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@
 
 namespace formats::xlsx {
 
+class XmlScanner;
+
+// Relationship and workbook parts are read as trees, which take many times
+// a part's size; genuine ones stay far below this.
+inline constexpr std::size_t kMaxTreePartBytes = std::size_t{16} << 20;
+
 struct Relationship {
     std::string id;
     std::string type;
@@ -17,7 +24,7 @@ struct Relationship {
     bool external = false;
 };
 
-// Throw XmlError when the part is not well-formed XML.
+// The parsers throw XmlError when the part is not well-formed XML.
 std::vector<Relationship> parse_relationships(std::string_view xml);
 
 // Whether the relationship type ends in "/kind" (officeDocument, worksheet,
@@ -42,5 +49,6 @@ WorkbookInfo parse_workbook(std::string_view xml);
 // For each cell format (cellXfs entry, by index), the date kind its number
 // format shows, or nullopt for a format that is not a date or time.
 std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml);
+std::vector<std::optional<DateKind>> parse_date_styles(XmlScanner& scanner);
 
 }  // namespace formats::xlsx

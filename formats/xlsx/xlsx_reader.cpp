@@ -22,13 +22,13 @@ public:
 
     Rows first_sheet() {
         const std::string workbook_part = find_workbook_part();
-        const auto workbook_xml = zip_.read(workbook_part);
+        const auto workbook_xml = zip_.read(workbook_part, kMaxTreePartBytes);
         if (!workbook_xml) fail(" 已损坏：缺少工作簿部件 " + workbook_part);
         const auto workbook = parse_part(workbook_part, [&] { return parse_workbook(*workbook_xml); });
         if (!workbook.is_workbook) fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
 
         const std::string rels_part = relationships_part_for(workbook_part);
-        const auto rels_xml = zip_.read(rels_part);
+        const auto rels_xml = zip_.read(rels_part, kMaxTreePartBytes);
         const auto rels =
             rels_xml ? parse_part(rels_part, [&] { return parse_relationships(*rels_xml); }) : std::vector<Relationship>{};
 
@@ -64,7 +64,7 @@ private:
     }
 
     std::string find_workbook_part() const {
-        if (const auto xml = zip_.read("_rels/.rels")) {
+        if (const auto xml = zip_.read("_rels/.rels", kMaxTreePartBytes)) {
             const auto rels = parse_part("_rels/.rels", [&] { return parse_relationships(*xml); });
             for (const auto& rel : rels)
                 if (!rel.external && is_type(rel, "officeDocument")) return resolve_target("", rel.target);
@@ -115,9 +115,10 @@ private:
     std::vector<std::optional<DateKind>> load_date_styles(const std::vector<Relationship>& rels,
                                                           const std::string& workbook_part) const {
         const auto part = related_part(rels, workbook_part, "styles", "xl/styles.xml");
-        const auto xml = part ? zip_.read(*part) : std::nullopt;
-        if (!xml) return {};
-        return parse_part(*part, [&] { return parse_date_styles(*xml); });
+        const auto stream = part ? zip_.open(*part) : nullptr;
+        if (!stream) return {};
+        XmlScanner scanner(*stream);
+        return parse_part(*part, [&] { return parse_date_styles(scanner); });
     }
 
     const std::string& name_;
