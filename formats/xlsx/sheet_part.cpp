@@ -19,15 +19,14 @@ constexpr double k1904Offset = 1462;
 
 using Token = XmlScanner::Token;
 
-// A non-negative decimal index (row numbers, style and string indexes). Any
-// value past the 32-bit range is as out of range as it gets, so it is
-// clamped instead of overflowing.
+// A non-negative decimal index (row numbers, style and string indexes); ten
+// digits at most, which is past every range checked later and cannot overflow.
 std::optional<long> parse_index(std::string_view s) {
-    if (s.empty()) return std::nullopt;
+    if (s.empty() || s.size() > 10) return std::nullopt;
     long v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return std::nullopt;
-        v = std::min(v * 10 + (c - '0'), 0xFFFFFFFFL);
+        v = v * 10 + (c - '0');
     }
     return v;
 }
