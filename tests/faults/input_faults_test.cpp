@@ -96,7 +96,9 @@ std::string delete_the_other_on_open(int inotify_fd, const std::string& folder, 
 // The folder is listed with both inputs present; the moment the merge opens
 // the first of them, the other is deleted. Both inputs are large, so reading
 // the first takes far longer than the deletion.
-TEST_F(FaultFolder, InputDeletedAfterListingFailsTheMerge) {
+class VanishingInput : public FaultFolder {};
+
+TEST_F(VanishingInput, DeletedAfterListingFailsTheMerge) {
     formats::Rows rows = input_rows(0);
     rows.resize(20000, {std::string(200, 'x'), std::string("1"), std::string(200, 'y')});
     write_csv(path("a.csv"), rows);
