@@ -103,26 +103,25 @@ std::optional<std::string> decode_codepage(std::string_view bytes, int codepage,
     iconv_t cd = iconv_open("UTF-8", iconv_name(codepage).c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "CP1252");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(bytes.size() * 2 + 16, '\0');
+    // Converted a chunk at a time so that no oversized output buffer is
+    // zero-filled up front; GBK text grows by half at most in UTF-8.
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
     char* in = const_cast<char*>(bytes.data());
     std::size_t in_left = bytes.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
     std::optional<std::string> result;
+    char chunk[16384];
     for (;;) {
+        char* dst = chunk;
+        std::size_t dst_left = sizeof chunk;
         const std::size_t rc = iconv(cd, &in, &in_left, &dst, &dst_left);
+        const int err = errno;
+        out.append(chunk, sizeof chunk - dst_left);
         if (rc != static_cast<std::size_t>(-1)) {
-            out.resize(out.size() - dst_left);
             result = std::move(out);
             break;
         }
-        if (errno == E2BIG) {
-            const std::size_t used = out.size() - dst_left;
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dst_left = out.size() - used;
-            continue;
-        }
+        if (err == E2BIG) continue;
         if (bad_offset) *bad_offset = bytes.size() - in_left;
         break;  // EILSEQ or EINVAL: strict decoding fails
     }
