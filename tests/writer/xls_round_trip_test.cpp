@@ -143,11 +143,11 @@ TEST_P(RoundTrip, XlrdReadsBackTheSameValues) {
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
     formats::XlsWorkbook wb;
-    for (const auto& spec : c.sheets) {
-        auto& sheet = wb.add_sheet(spec.name);
-        for (std::size_t r = 0; r < spec.rows.size(); ++r)
-            for (std::size_t col = 0; col < spec.rows[r].size(); ++col)
-                sheet.write(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(col), spec.rows[r][col]);
+    for (const auto& wanted : c.sheets) {
+        auto& sheet = wb.add_sheet(wanted.name);
+        for (std::size_t r = 0; r < wanted.rows.size(); ++r)
+            for (std::size_t col = 0; col < wanted.rows[r].size(); ++col)
+                sheet.write(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(col), wanted.rows[r][col]);
     }
     wb.save(path);
     expect_sound_container(path);
