@@ -8,17 +8,19 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "formats/workbook_reader.h"
-#include "support/xlrd_read.h"
+#include "support/corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using formats::Cell;
 
-const std::string kCorpus = SHARED_DIR "/corpus";
+using testing_support::CorpusDump;
+using testing_support::DumpCell;
+using testing_support::escape_dump_text;
+const std::string& kCorpus = testing_support::kCorpusDir;
 
 // Files where we knowingly differ from the dump, and why.
 const std::map<std::string, std::string> kDifferences = {
@@ -31,62 +33,15 @@ const std::map<std::string, std::string> kDifferences = {
     {"calamine/whitespace_trim.xlsx", "unpreserved whitespace trimmed"},
 };
 
-struct ExpectedCell {
-    char kind;
-    std::string value;
-};
-struct Expected {
-    std::string failure;  // the oracle itself could not read the file
-    std::map<std::pair<int, int>, ExpectedCell> cells;
-};
-
-Expected load_expected(const std::string& json) {
-    int status = 0;
-    const std::string out = testing_support::run_command(
-        "/usr/bin/python3 " + testing_support::shell_quote(SOURCE_DIR "/tests/xlsx/expected_cells.py") + " " +
-            testing_support::shell_quote(json),
-        &status);
-    EXPECT_EQ(status, 0) << json;
-    Expected e;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("X\t", 0) == 0) {
-            e.failure = line.substr(2);
-            continue;
-        }
-        std::istringstream f(line);
-        std::string tag, row, col, kind, value;
-        std::getline(f, tag, '\t');
-        std::getline(f, row, '\t');
-        std::getline(f, col, '\t');
-        std::getline(f, kind, '\t');
-        std::getline(f, value);
-        e.cells[{std::stoi(row), std::stoi(col)}] = {kind[0], value};
-    }
-    return e;
-}
-
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
 bool same_number(double got, const std::string& want) {
     const double w = std::strtod(want.c_str(), nullptr);
     return got == w || std::fabs(got - w) <= 1e-9 * std::max(1.0, std::fabs(w));
 }
 
-bool matches(const Cell& got, const ExpectedCell& want) {
+bool matches(const Cell& got, const DumpCell& want) {
     switch (want.kind) {
-        case 's': return std::holds_alternative<std::string>(got) && escape(std::get<std::string>(got)) == want.value;
+        case 's':
+            return std::holds_alternative<std::string>(got) && escape_dump_text(std::get<std::string>(got)) == want.value;
         case 'n': return std::holds_alternative<double>(got) && same_number(std::get<double>(got), want.value);
         // openpyxl rounds times to the microsecond, hence the tolerance.
         case 'd':
@@ -100,26 +55,10 @@ bool matches(const Cell& got, const ExpectedCell& want) {
     return false;
 }
 
-std::vector<std::string> corpus_files() {
-    std::vector<std::string> out;
-    for (const char* folder : {"calamine", "xlrd"}) {
-        for (const auto& entry : fs::directory_iterator(kCorpus + "/" + folder)) {
-            const auto ext = entry.path().extension().string();
-            if (ext == ".xlsx" || ext == ".xlsm") out.push_back(std::string(folder) + "/" + entry.path().filename().string());
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string dump_name(std::string file) {
-    std::replace(file.begin(), file.end(), '/', '_');
-    return kCorpus + "/expected/" + file + ".json";
-}
-
 TEST(XlsxCorpus, EveryWorkbookReadsOrFailsClearlyAndMatchesTheOracle) {
-    const auto files = corpus_files();
+    const auto files = testing_support::corpus_files({".xlsx", ".xlsm"});
     ASSERT_GT(files.size(), 50u);
+    const auto dumps = testing_support::load_corpus_dumps(files);
     for (const auto& file : files) {
         SCOPED_TRACE(file);
         formats::Rows rows;
@@ -134,8 +73,9 @@ TEST(XlsxCorpus, EveryWorkbookReadsOrFailsClearlyAndMatchesTheOracle) {
             const std::string name = fs::path(file).filename().string();
             EXPECT_NE(failure.find("“" + name + "”"), std::string::npos) << failure;
         }
-        if (!fs::exists(dump_name(file))) continue;
-        const Expected expected = load_expected(dump_name(file));
+        const auto dump = dumps.find(file);
+        if (dump == dumps.end()) continue;
+        const CorpusDump& expected = dump->second;
         if (!expected.failure.empty()) continue;  // the oracle failed; ours must just read or fail clearly
         EXPECT_EQ(failure, "") << "the oracle read this file";
         if (kDifferences.count(file)) continue;

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Prints expected-values dumps (JSON from the corpus), each after a line "F <TAB> path", one value cell a line:
+"""Prints the expected-values dumps of the corpus (JSON, see the corpus README) for the C++ corpus tests to read.
+Each dump starts with a line "F <TAB> path", then one value cell a line:
   C <TAB> row <TAB> col <TAB> kind <TAB> value
-kind: s text, n number (repr), b boolean (0/1), e error text, d date (1900-system serial).
-An .xls dump keeps dates as the workbook stores them; a 1904 workbook's are shifted here.
+kind: s text (backslash, tab, CR and LF escaped), n number (repr), b boolean (0/1), e error text,
+d date as a 1900-system serial.
+Both oracles give a 1904 workbook's dates in that workbook's own system (xlrd says so by "datemode",
+openpyxl by "date1904"); they are shifted here.
 Prints "X <TAB> reason" when the dump records that its reader failed."""
 import json
 import sys
@@ -18,7 +21,7 @@ def dump(path):
     if "error" in doc:
         print("X\t" + esc(doc["error"]))
         return
-    shift = 1462 if doc.get("datemode") == 1 else 0
+    shift = 1462.0 if doc.get("datemode") == 1 or doc.get("date1904") else 0.0
     out = []
     for r, row in enumerate(doc["rows"]):
         for c, cell in enumerate(row):
