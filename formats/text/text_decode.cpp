@@ -1,5 +1,7 @@
 #include "formats/text_decode.h"
 
+#include "formats/text/gbk_table.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -99,6 +101,13 @@ std::optional<std::string> decode_codepage(std::string_view bytes, int codepage,
             *bad_offset = i;
         }
         return std::nullopt;
+    }
+    if (codepage == 936) {
+        if (auto gbk = detail::decode_gbk_with_table(bytes)) {
+            if (gbk->decoded) return std::move(gbk->text);
+            if (bad_offset) *bad_offset = gbk->bad_offset;
+            return std::nullopt;
+        }
     }
     iconv_t cd = iconv_open("UTF-8", iconv_name(codepage).c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "CP1252");
