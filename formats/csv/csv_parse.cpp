@@ -59,15 +59,18 @@ private:
             skip_line_end();
             return row;
         }
+        // Records of a file are mostly alike in width: growing each one from
+        // empty would reallocate it several times.
+        row.reserve(width_);
         for (;;) {
             count_cell();
             row.emplace_back(field());
-            if (pos_ >= s_.size()) return row;
-            if (s_[pos_] == ',') {
+            if (pos_ < s_.size() && s_[pos_] == ',') {
                 ++pos_;
                 continue;
             }
-            skip_line_end();
+            if (pos_ < s_.size()) skip_line_end();
+            width_ = row.size();
             return row;
         }
     }
@@ -112,6 +115,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     std::size_t cells_ = 0;
+    std::size_t width_ = 0;  // of the last record
 };
 
 }  // namespace
