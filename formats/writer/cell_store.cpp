@@ -90,20 +90,24 @@ void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value, Sha
     r.cells[col] = cell;
 }
 
+// Only the outermost non-empty cells of each row can widen the range.
 CellRange CellStore::used_range() const {
     CellRange range;
+    const auto filled = [](const StoredCell& c) { return c.kind != CellKind::Empty; };
     for (std::uint32_t r = 0; r < rows_.size(); ++r) {
         const auto cells = row(r);
-        for (std::uint32_t col = 0; col < cells.size(); ++col) {
-            if (cells[col].kind == CellKind::Empty) continue;
-            if (range.empty) {
-                range = {r, r, col, col, false};
-                continue;
-            }
-            range.last_row = r;
-            range.first_col = std::min(range.first_col, col);
-            range.last_col = std::max(range.last_col, col);
+        const auto first = std::find_if(cells.begin(), cells.end(), filled);
+        if (first == cells.end()) continue;
+        const auto last = std::find_if(cells.rbegin(), cells.rend(), filled);
+        const auto first_col = static_cast<std::uint32_t>(first - cells.begin());
+        const auto last_col = static_cast<std::uint32_t>(cells.rend() - last - 1);
+        if (range.empty) {
+            range = {r, r, first_col, last_col, false};
+            continue;
         }
+        range.last_row = r;
+        range.first_col = std::min(range.first_col, first_col);
+        range.last_col = std::max(range.last_col, last_col);
     }
     return range;
 }
