@@ -81,15 +81,6 @@ void write_books(const std::vector<std::pair<std::string, Book>>& books) {
     if (status != 0) throw std::runtime_error("make_books.py failed: " + out);
 }
 
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
-
 std::string output_path(const std::string& dir) { return dir + "/合并表.xls"; }
 
 std::vector<testing_support::XlrdSheet> output_of(const std::string& dir) {

@@ -1,12 +1,12 @@
 #pragma once
 // Folders of input files for the merge tests, laid out in the order the
 // folder lists them (the merges follow that order, not the names).
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/cell.h"
+#include "support/failure_of.h"
 #include "support/xlrd_read.h"
 
 namespace engine_test {
@@ -24,8 +24,8 @@ std::vector<std::string> create_in_listing_order(const std::string& dir, const s
 // Writes each workbook with python3-openpyxl (.xlsx) or python3-xlwt (.xls).
 void write_books(const std::vector<std::pair<std::string, Book>>& books);
 
-// The message of the failure `f` throws, or "(no failure)".
-std::string failure_of(const std::function<void()>& f);
+// The message of the failure an action throws, or "(no failure)".
+using testing_support::failure_of;
 
 // "合并表.xls" in `dir`, read back with python3-xlrd.
 std::vector<testing_support::XlrdSheet> output_of(const std::string& dir);

@@ -9,6 +9,7 @@
 #include "formats/xlsx/xlsx_reader.h"
 #include "formats/xlsx/zip_package.h"
 #include "package_builder.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,6 +21,7 @@ using formats::DateTime;
 using formats::ErrorCode;
 using formats::Row;
 using formats::Rows;
+using testing_support::failure_of;
 using xlsx_test::Parts;
 
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -52,15 +54,6 @@ std::string first_difference(const Rows& got, const Rows& want) {
         }
     }
     return "";
-}
-
-std::string failure_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no failure)";
 }
 
 struct ReadCase {
