@@ -7,6 +7,7 @@
 
 #include "biff_builder.h"
 #include "formats/xls/xls_reader.h"
+#include "support/failure_of.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ Book one_sheet(std::vector<std::string> globals, std::vector<std::string> cells)
 }
 
 std::string failure_of(const std::string& bytes) {
-    try {
-        formats::read_xls(bytes, kName);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no failure)";
+    return testing_support::failure_of([&] { formats::read_xls(bytes, kName); });
 }
 
 TEST(XlsCases, RkNumbersInAllFourEncodings) {
