@@ -77,14 +77,24 @@ private:
 
     // Reads up to (not past) the comma or line end that closes the field.
     std::string field() {
-        std::string out;
         if (pos_ < s_.size() && s_[pos_] == '"') {
+            std::string out;
             quoted(out);
+            out.append(unquoted());
+            return out;
         }
+        return std::string(unquoted());
+    }
+
+    std::string_view unquoted() {
         const std::size_t start = pos_;
-        while (pos_ < s_.size() && s_[pos_] != ',' && s_[pos_] != '\n' && s_[pos_] != '\r') ++pos_;
-        out.append(s_.substr(start, pos_ - start));
-        return out;
+        while (pos_ < s_.size() && !ends_field(s_[pos_])) ++pos_;
+        return s_.substr(start, pos_ - start);
+    }
+
+    static bool ends_field(char c) {
+        // One test for the common case: every stop character is below '-'.
+        return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\n' || c == '\r');
     }
 
     void quoted(std::string& out) {
