@@ -136,17 +136,27 @@ bool ContinuedData::chars(std::size_t count, bool high_byte, std::string& out) {
     return ok;
 }
 
-bool read_unicode_string(ContinuedData& d, bool short_count, std::string& out) {
-    std::size_t count = 0;
+namespace {
+
+// A string's character count: one byte in some records, two in most.
+bool read_count(ContinuedData& d, bool short_count, std::size_t& count) {
     if (short_count) {
         std::uint8_t c;
         if (!d.u8(c)) return false;
         count = c;
-    } else {
-        std::uint16_t c;
-        if (!d.u16(c)) return false;
-        count = c;
+        return true;
     }
+    std::uint16_t c;
+    if (!d.u16(c)) return false;
+    count = c;
+    return true;
+}
+
+}  // namespace
+
+bool read_unicode_string(ContinuedData& d, bool short_count, std::string& out) {
+    std::size_t count = 0;
+    if (!read_count(d, short_count, count)) return false;
     std::uint8_t options;
     if (!d.u8(options)) return false;
     std::uint16_t runs = 0;
@@ -159,15 +169,7 @@ bool read_unicode_string(ContinuedData& d, bool short_count, std::string& out) {
 
 bool read_byte_string(ContinuedData& d, bool short_count, int codepage, std::string& out) {
     std::size_t count = 0;
-    if (short_count) {
-        std::uint8_t c;
-        if (!d.u8(c)) return false;
-        count = c;
-    } else {
-        std::uint16_t c;
-        if (!d.u16(c)) return false;
-        count = c;
-    }
+    if (!read_count(d, short_count, count)) return false;
     std::string raw;
     const bool ok = d.bytes(count, raw);
     out += decode_8bit(raw, codepage);

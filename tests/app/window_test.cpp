@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
 #include "window_driver.h"
+#include "support/failure_of.h"
 
 using formats::Rows;
 using testing_support::read_with_xlrd;
@@ -28,14 +29,7 @@ const QString kFailure = QString::fromUtf8("合并状况：合并失败┭┮﹏
 const Rows kJanuary = {{"名称", "数量"}, {"苹果", 3.0}, {"梨", 1.5}};
 const Rows kFebruary = {{"名称", "数量"}, {"桃", 7.0}};
 
-std::string failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+using testing_support::failure_of;
 
 std::vector<std::string> sorted(std::vector<std::string> lines) {
     std::sort(lines.begin(), lines.end());

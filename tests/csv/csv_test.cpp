@@ -2,6 +2,7 @@
 
 #include "formats/csv_reader.h"
 #include "support/temp_dir.h"
+#include "support/failure_of.h"
 
 using formats::Rows;
 using testing_support::TempDir;
@@ -19,14 +20,7 @@ Rows text_rows(std::initializer_list<std::initializer_list<const char*>> rows) {
     return out;
 }
 
-std::string message_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+using testing_support::failure_of;
 
 }  // namespace
 
@@ -61,7 +55,7 @@ TEST(CsvParse, RecordsAndFields) {
 }
 
 TEST(CsvParse, UnclosedQuoteIsRefusedWithItsLine) {
-    const std::string msg = message_of([] { formats::parse_csv("a\nb\n\"c,\nd\ne\n"); });
+    const std::string msg = failure_of([] { formats::parse_csv("a\nb\n\"c,\nd\ne\n"); });
     EXPECT_NE(msg.find("第 3 行"), std::string::npos) << msg;
 }
 
@@ -99,9 +93,9 @@ TEST(CsvRead, FailuresNameFileAndLine) {
     };
     for (const auto& c : cases) {
         write_file(dir / c.name, c.bytes);
-        const std::string msg = message_of([&] { formats::read_csv(dir / c.name); });
+        const std::string msg = failure_of([&] { formats::read_csv(dir / c.name); });
         EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
     }
-    const std::string missing = message_of([&] { formats::read_csv(dir / "无.csv"); });
+    const std::string missing = failure_of([&] { formats::read_csv(dir / "无.csv"); });
     EXPECT_NE(missing.find("“无.csv”"), std::string::npos) << missing;
 }

@@ -15,19 +15,13 @@
 #include "formats/xlsx/zip_package.h"
 #include "support/xlrd_read.h"
 #include "support/temp_dir.h"
+#include "support/failure_of.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+using testing_support::failure_of;
 
 // A sparse file one byte over the limit: it costs no disk, and the readers
 // must refuse it without reading it into memory.

@@ -7,19 +7,13 @@
 #include "formats/xls_writer.h"
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
+#include "support/failure_of.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-std::string message_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing_support::failure_of;
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -33,13 +27,13 @@ TEST(Limits, CellsOutsideTheFormatAreRefused) {
     const std::string too_many_rows = "行数超过 .xls 格式上限 65536 行";
     const std::string too_many_cols = "列数超过 .xls 格式上限 256 列";
     const std::string too_long = "文本长度超过 .xls 格式上限 32767 个字符";
-    EXPECT_EQ(message_of([&] { s.write(65536, 0, 1.0); }), too_many_rows);
-    EXPECT_EQ(message_of([&] { s.write(0, 256, 1.0); }), too_many_cols);
-    EXPECT_EQ(message_of([&] { s.write(0, 0, std::string(32768, 'x')); }), too_long);
-    EXPECT_EQ(message_of([&] { s.write(0, 0, repeat("中", 32768)); }), too_long);
+    EXPECT_EQ(failure_of([&] { s.write(65536, 0, 1.0); }), too_many_rows);
+    EXPECT_EQ(failure_of([&] { s.write(0, 256, 1.0); }), too_many_cols);
+    EXPECT_EQ(failure_of([&] { s.write(0, 0, std::string(32768, 'x')); }), too_long);
+    EXPECT_EQ(failure_of([&] { s.write(0, 0, repeat("中", 32768)); }), too_long);
     // Characters outside the BMP take two UTF-16 units each.
-    EXPECT_EQ(message_of([&] { s.write(0, 0, repeat("😀", 16384)); }), too_long);
-    EXPECT_EQ(message_of([&] { s.write(65535, 255, std::string(32767, 'x')); }), "(no error)");
+    EXPECT_EQ(failure_of([&] { s.write(0, 0, repeat("😀", 16384)); }), too_long);
+    EXPECT_EQ(failure_of([&] { s.write(65535, 255, std::string(32767, 'x')); }), "(no failure)");
 }
 
 TEST(Limits, SheetNamesExcelRefuses) {
@@ -61,8 +55,8 @@ TEST(Limits, SheetNamesExcelRefuses) {
         {"SHEET", "与已有的工作表重名"},  // Excel ignores the case of letters
     };
     for (const auto& [name, want] : cases)
-        EXPECT_THAT(message_of([&] { wb.add_sheet(name); }), HasSubstr(want)) << name;
-    EXPECT_EQ(message_of([&] { wb.add_sheet(repeat("表", 31)); }), "(no error)");
+        EXPECT_THAT(failure_of([&] { wb.add_sheet(name); }), HasSubstr(want)) << name;
+    EXPECT_EQ(failure_of([&] { wb.add_sheet(repeat("表", 31)); }), "(no failure)");
 }
 
 TEST(Limits, RefusedWritesLeaveTheWorkbookIntact) {
