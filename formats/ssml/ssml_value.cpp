@@ -1,7 +1,7 @@
 #include "formats/ssml/ssml_value.h"
 
-#include <charconv>
-#include <cmath>
+#include "formats/number_text.h"
+
 
 namespace formats {
 
@@ -14,24 +14,6 @@ bool iequals(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
-}
-
-std::string_view trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::optional<double> parse_number(std::string_view s) {
-    s = trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    // from_chars also reads "inf" and "nan", which no cell can hold.
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 // Consumes exactly `count` ASCII digits from the front of `s`.
@@ -104,7 +86,7 @@ std::optional<double> day_fraction(std::string_view s) {
 }  // namespace
 
 std::optional<DateTime> parse_ssml_datetime(std::string_view text) {
-    std::string_view s = trim(text);
+    std::string_view s = trim_xml_space(text);
     int y = 0, m = 0, d = 0;
     if (!take_digits(s, 4, y) || !take_char(s, '-') || !take_digits(s, 2, m) || !take_char(s, '-') ||
         !take_digits(s, 2, d))
@@ -129,15 +111,15 @@ std::optional<DateTime> parse_ssml_datetime(std::string_view text) {
 
 Cell ssml_cell_value(std::string_view type, std::string text) {
     if (iequals(type, "Number")) {
-        if (const auto v = parse_number(text)) return *v;
+        if (const auto v = parse_decimal(text)) return *v;
     } else if (iequals(type, "DateTime")) {
         if (const auto v = parse_ssml_datetime(text)) return *v;
     } else if (iequals(type, "Boolean")) {
-        const std::string_view t = trim(text);
+        const std::string_view t = trim_xml_space(text);
         if (t == "1" || t == "0") return t == "1";
     } else if (iequals(type, "Error")) {
         ErrorCode code{};
-        if (error_from_text(trim(text), code)) return CellError{code};
+        if (error_from_text(trim_xml_space(text), code)) return CellError{code};
     }
     return text;
 }

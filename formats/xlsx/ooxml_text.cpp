@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/number_text.h"
 #include "formats/text_decode.h"
 #include "formats/xlsx/xml_scanner.h"
 
@@ -27,8 +28,6 @@ long escape_at(const std::string& s, std::size_t at) {
     }
     return unit;
 }
-
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool parse_digits(std::string_view s, std::size_t at, std::size_t count, int& out) {
     if (at + count > s.size()) return false;
@@ -142,8 +141,7 @@ std::string& TextRun::finish() {
 }
 
 std::optional<DateTime> iso8601_to_serial(std::string_view s) {
-    while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_xml_space(s.back())) s.remove_suffix(1);
+    s = trim_xml_space(s);
     std::size_t at = 0;
     if (s.size() >= 5 && s[2] == ':') {  // a time of day alone
         const auto t = parse_time(s, at);

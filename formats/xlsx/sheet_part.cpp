@@ -1,10 +1,9 @@
 #include "formats/xlsx/sheet_part.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <string>
 
+#include "formats/number_text.h"
 #include "formats/xlsx/ooxml_text.h"
 #include "formats/xlsx/xml_scanner.h"
 
@@ -28,23 +27,6 @@ std::optional<long> parse_index(std::string_view s) {
         if (c < '0' || c > '9') return std::nullopt;
         v = v * 10 + (c - '0');
     }
-    return v;
-}
-
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_xml_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::optional<double> parse_number(std::string_view s) {
-    s = trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -111,7 +93,7 @@ public:
 private:
     void start_row(const XmlScanner& scanner) {
         const auto r = scanner.raw_attribute("r");
-        const auto index = r ? parse_index(trimmed(*r)) : std::nullopt;
+        const auto index = r ? parse_index(trim_xml_space(*r)) : std::nullopt;
         if (index && *index > kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
         row_ = index && *index >= 1 ? *index - 1 : row_ + 1;
         if (row_ >= kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
@@ -127,7 +109,7 @@ private:
         scanner.for_each_attribute([&](std::string_view name, std::string_view value) {
             if (name.size() != 1) return;
             if (name[0] == 'r') {
-                if (const auto ref = parse_ref(trimmed(value))) {
+                if (const auto ref = parse_ref(trim_xml_space(value))) {
                     column = ref->column;
                     if (ref->row >= 0) row = ref->row;
                 }
@@ -142,7 +124,7 @@ private:
 
         std::optional<DateKind> date_kind;
         if (style) {
-            const auto index = parse_index(trimmed(*style));
+            const auto index = parse_index(trim_xml_space(*style));
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
                 date_kind = (*styles)[static_cast<std::size_t>(*index)];
@@ -166,8 +148,7 @@ private:
         }
         if (scanner.take_simple_content("<is><t>", "</t></is></c>", raw)) {
             // Not preserved, so the written whitespace around the text goes.
-            while (!raw.empty() && is_xml_space(raw.front())) raw.remove_prefix(1);
-            while (!raw.empty() && is_xml_space(raw.back())) raw.remove_suffix(1);
+            raw = trim_xml_space(raw);
             append_xml_text(raw, inline_);
             has_inline_ = true;
             return;
@@ -223,7 +204,7 @@ private:
         // An empty <v/> holds nothing, whatever the type says.
         if (!has_value_ || value_.empty()) return {};
         if (type == CellType::SharedString) {
-            const auto index = parse_index(trimmed(value_));
+            const auto index = parse_index(trim_xml_space(value_));
             const auto text = index && *index >= 0 && context_.shared_strings
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
                                   : std::nullopt;
@@ -232,12 +213,12 @@ private:
         }
         if (type == CellType::FormulaString) return text_value(std::move(value_));
         if (type == CellType::Boolean) {
-            const auto v = trimmed(value_);
+            const auto v = trim_xml_space(value_);
             return v == "1" || v == "true" || v == "TRUE";
         }
         if (type == CellType::Error) {
             ErrorCode code;
-            if (error_from_text(trimmed(value_), code)) return CellError{code};
+            if (error_from_text(trim_xml_space(value_), code)) return CellError{code};
             return text_value(std::move(value_));  // an error newer than the cell type knows, kept as its text
         }
         if (type == CellType::IsoDate) {
@@ -246,7 +227,7 @@ private:
             if (date_kind) date->kind = *date_kind;
             return *date;
         }
-        const auto number = parse_number(value_);
+        const auto number = parse_decimal(value_);
         if (!number) return text_value(std::move(value_));
         if (date_kind) return DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind};
         return *number;
