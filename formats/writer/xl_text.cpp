@@ -77,20 +77,24 @@ void put_units(RecordData& rec, const char16_t* units, std::size_t n, bool wide)
     }
 }
 
-void put_short_string(RecordData& rec, std::string_view utf8) {
+namespace {
+
+// The character count is one byte wide in a few records (FONT, BOUNDSHEET) and
+// two bytes in the rest; the rest of the layout is the same.
+void put_counted_string(RecordData& rec, std::string_view utf8, bool short_count) {
     std::u16string u;
     utf8_to_utf16(utf8, u);
     const bool wide = !all_below_256(u.data(), u.size());
-    rec.u8(static_cast<std::uint8_t>(u.size())).u8(wide ? 1 : 0);
+    if (short_count) rec.u8(static_cast<std::uint8_t>(u.size()));
+    else rec.u16(static_cast<std::uint16_t>(u.size()));
+    rec.u8(wide ? 1 : 0);
     put_units(rec, u.data(), u.size(), wide);
 }
 
-void put_string(RecordData& rec, std::string_view utf8) {
-    std::u16string u;
-    utf8_to_utf16(utf8, u);
-    const bool wide = !all_below_256(u.data(), u.size());
-    rec.u16(static_cast<std::uint16_t>(u.size())).u8(wide ? 1 : 0);
-    put_units(rec, u.data(), u.size(), wide);
-}
+}  // namespace
+
+void put_short_string(RecordData& rec, std::string_view utf8) { put_counted_string(rec, utf8, true); }
+
+void put_string(RecordData& rec, std::string_view utf8) { put_counted_string(rec, utf8, false); }
 
 }  // namespace formats::xls_writer
