@@ -1,5 +1,6 @@
 #include "formats/writer/biff_records.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace formats::xls_writer {
@@ -8,15 +9,16 @@ void BiffStream::bytes(const void* p, std::size_t n) {
     position_ += n;
     if (!sink_) return;
     const auto* b = static_cast<const std::uint8_t*>(p);
-    if (buffer_.size() + n > kBufferSize) flush();
+    if (used_ + n > kBufferSize) flush();
     if (n >= kBufferSize) {
         sink_(b, n);
         return;
     }
-    buffer_.insert(buffer_.end(), b, b + n);
+    std::memcpy(buffer_.get() + used_, b, n);
+    used_ += n;
 }
 
-void BiffStream::record(std::uint16_t type, const void* data, std::size_t n) {
+void BiffStream::any_record(std::uint16_t type, const void* data, std::size_t n) {
     if (n > kMaxRecordData) throw std::logic_error("BIFF record over 8224 bytes");
     const std::uint8_t header[4] = {static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8),
                                     static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)};
@@ -29,8 +31,8 @@ void BiffStream::record(std::uint16_t type, const void* data, std::size_t n) {
 }
 
 void BiffStream::flush() {
-    if (sink_ && !buffer_.empty()) sink_(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    if (sink_ && used_ > 0) sink_(buffer_.get(), used_);
+    used_ = 0;
 }
 
 // BOF: BIFF8 (0x0600), substream kind, build and year of the writing Excel

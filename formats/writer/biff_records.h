@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     }
     const std::uint8_t* data() const { return bytes_.data(); }
     std::size_t size() const { return measure_only_ ? measured_ : bytes_.size(); }
+    bool measuring() const { return measure_only_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -82,7 +84,7 @@ public:
     using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
 
     BiffStream() = default;  // counting only
-    explicit BiffStream(Sink sink) : sink_(std::move(sink)) { buffer_.reserve(kBufferSize); }
+    explicit BiffStream(Sink sink) : sink_(std::move(sink)), buffer_(new std::uint8_t[kBufferSize]) {}
     ~BiffStream() = default;
     BiffStream(const BiffStream&) = delete;
     BiffStream& operator=(const BiffStream&) = delete;
@@ -92,15 +94,32 @@ public:
 
     void bytes(const void* p, std::size_t n);
     // One whole record; `data` must not exceed kMaxRecordData.
-    void record(std::uint16_t type, const void* data, std::size_t n);
+    void record(std::uint16_t type, const void* data, std::size_t n) {
+        // Cell records are small and many: they go straight into the buffer.
+        if (sink_ && n <= 32 && used_ + 4 + n <= kBufferSize) {
+            std::uint8_t* p = buffer_.get() + used_;
+            p[0] = static_cast<std::uint8_t>(type & 0xFF);
+            p[1] = static_cast<std::uint8_t>(type >> 8);
+            p[2] = static_cast<std::uint8_t>(n);
+            p[3] = 0;
+            std::memcpy(p + 4, data, n);
+            used_ += 4 + n;
+            position_ += 4 + n;
+            return;
+        }
+        any_record(type, data, n);
+    }
     void record(std::uint16_t type, const RecordData& data) { record(type, data.data(), data.size()); }
     // Hands buffered bytes to the sink; call once at the end.
     void flush();
 
 private:
+    void any_record(std::uint16_t type, const void* data, std::size_t n);
+
     static constexpr std::size_t kBufferSize = 1 << 16;
     Sink sink_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t used_ = 0;
     std::uint64_t position_ = 0;
 };
 

@@ -80,11 +80,10 @@ private:
     std::uint8_t buf_[16];
 };
 
-void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const StoredCell& c,
-                const SharedStrings& strings) {
+void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const StoredCell& c) {
     switch (c.kind) {
         case CellKind::Empty: return;
-        case CellKind::Text: w.text(row, col, strings.index_of(c.sst)); return;
+        case CellKind::Text: w.text(row, col, c.sst); return;
         case CellKind::Number: w.number(row, col, kDefaultXf, c); return;
         case CellKind::Date: w.number(row, col, kDateXf, c); return;
         case CellKind::DateTime: w.number(row, col, kDateTimeXf, c); return;
@@ -94,16 +93,39 @@ void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const Store
     }
 }
 
+// Bytes of the record write_cell() makes for `c`, header included.
+std::size_t cell_record_size(const StoredCell& c) {
+    switch (c.kind) {
+        case CellKind::Empty: return 0;
+        case CellKind::Text: return 4 + 10;
+        case CellKind::Number:
+        case CellKind::Date:
+        case CellKind::DateTime:
+        case CellKind::Time: return c.code == kHasRk ? 4 + 10 : 4 + 14;
+        case CellKind::Boolean:
+        case CellKind::Error: return 4 + 8;
+    }
+    return 0;
+}
+
 }  // namespace
 
-void write_sheet(BiffStream& out, const CellStore& cells, const SharedStrings& strings, bool first_sheet) {
+std::uint64_t sheet_stream_size(const CellStore& cells) {
+    constexpr std::uint64_t kBof = 4 + 16, kDimensions = 4 + 14, kWindow2 = 4 + 18, kEof = 4;
+    std::uint64_t size = kBof + kDimensions + kWindow2 + kEof;
+    for (std::size_t r = 0; r < cells.row_count(); ++r)
+        for (const auto& c : cells.row(r)) size += cell_record_size(c);
+    return size;
+}
+
+void write_sheet(BiffStream& out, const CellStore& cells, bool first_sheet) {
     write_bof(out, kBofWorksheet);
     write_dimensions(out, cells.used_range());
     CellWriter w(out);
     for (std::size_t r = 0; r < cells.row_count(); ++r) {
         const auto row = cells.row(r);
         for (std::size_t c = 0; c < row.size(); ++c)
-            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), row[c], strings);
+            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), row[c]);
     }
     write_window2(out, first_sheet);
     out.record(record::kEof, nullptr, 0);

@@ -23,15 +23,13 @@ bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 // How many code units starting at `from` go into `room` bytes, and in which
 // width. A wide string whose next stretch is all below U+0100 drops to one byte
 // per character for that record, as Excel does; a surrogate pair is never cut.
-Segment plan_segment(const SharedStrings::View& s, std::size_t from, std::size_t room) {
-    const std::size_t left = s.units - from;
+Segment plan_segment(const XlString& s, std::size_t from, std::size_t room) {
+    const std::size_t left = s.units.size() - from;
     const std::size_t narrow = std::min(left, room);
     if (!s.wide) return {false, narrow};
-    bool low = narrow > 0;
-    for (std::size_t i = 0; i < narrow && low; ++i) low = s.unit(from + i) <= 0xFF;
-    if (low) return {false, narrow};
+    if (narrow > 0 && all_below_256(s.units.data() + from, narrow)) return {false, narrow};
     std::size_t n = std::min(left, room / 2);
-    if (n > 0 && n < left && is_high_surrogate(s.unit(from + n - 1))) --n;
+    if (n > 0 && n < left && is_high_surrogate(s.units[from + n - 1])) --n;
     return {true, n};
 }
 
@@ -59,13 +57,8 @@ private:
     bool first_ = true;
 };
 
-void put_segment(RecordData& rec, const SharedStrings::View& s, std::size_t from, Segment seg) {
-    if (!s.wide || seg.wide) {  // stored in the width it is written in
-        const std::size_t width = s.wide ? 2 : 1;
-        rec.raw(s.chars + from * width, seg.units * width);
-        return;
-    }
-    for (std::size_t i = 0; i < seg.units; ++i) rec.u8(static_cast<std::uint8_t>(s.unit(from + i)));
+void put_segment(RecordData& rec, const XlString& s, std::size_t from, Segment seg) {
+    put_units(rec, s.units.data() + from, seg.units, seg.wide);
 }
 
 struct BucketStart {
@@ -74,19 +67,19 @@ struct BucketStart {
 };
 
 // Writes one string and returns where it begins.
-BucketStart put_string(SstRecords& recs, const SharedStrings::View& s) {
+BucketStart put_string(SstRecords& recs, const XlString& s) {
     constexpr std::size_t kHeader = 3;  // cch (2 bytes) and the option flags
     Segment seg{false, 0};
     if (recs.room() >= kHeader) seg = plan_segment(s, 0, recs.room() - kHeader);
-    if (recs.room() < kHeader || (s.units > 0 && seg.units == 0)) {
+    if (recs.room() < kHeader || (!s.units.empty() && seg.units == 0)) {
         recs.finish();
         seg = plan_segment(s, 0, recs.room() - kHeader);
     }
     const BucketStart start{recs.stream_position(), recs.record_offset()};
-    recs.data().u16(s.units).u8(seg.wide ? 1 : 0);
+    recs.data().u16(static_cast<std::uint16_t>(s.units.size())).u8(seg.wide ? 1 : 0);
     put_segment(recs.data(), s, 0, seg);
     std::size_t done = seg.units;
-    while (done < s.units) {
+    while (done < s.units.size()) {
         recs.finish();
         seg = plan_segment(s, done, recs.room() - 1);
         recs.data().u8(seg.wide ? 1 : 0);
@@ -115,8 +108,9 @@ void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t tota
     std::vector<BucketStart> starts;
     SstRecords recs(out);
     recs.data().u32(total_refs).u32(static_cast<std::uint32_t>(count));
+    XlString s;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto s = strings.get(static_cast<std::uint32_t>(i));
+        to_xl_string(strings.utf8(static_cast<std::uint32_t>(i)), s);
         const BucketStart start = put_string(recs, s);
         if (i % per_bucket == 0 && starts.size() < kMaxBuckets) starts.push_back(start);
     }

@@ -1,5 +1,9 @@
 #include "formats/writer/xl_text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace formats::xls_writer {
 
 namespace {
@@ -38,42 +42,74 @@ bool decode_one(std::string_view s, std::size_t& i, char32_t& cp) {
     return true;
 }
 
-void append_code_point(std::u16string& out, char32_t cp) {
+char16_t* put_code_point(char16_t* out, char32_t cp) {
     if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-        return;
+        *out++ = static_cast<char16_t>(cp);
+        return out;
     }
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    return out;
 }
 
 }  // namespace
 
+// Cell text is mostly ASCII: runs of it are widened eight bytes at a time.
 void utf8_to_utf16(std::string_view utf8, std::u16string& out) {
-    out.clear();
+    out.resize(utf8.size());  // never more units than bytes
+    char16_t* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
     while (i < utf8.size()) {
+        if (utf8.size() - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                for (int k = 0; k < 8; ++k) o[k] = p[i + k];
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
+        if (p[i] < 0x80) {
+            *o++ = p[i++];
+            continue;
+        }
         char32_t cp;
         if (decode_one(utf8, i, cp)) {
-            append_code_point(out, cp);
+            o = put_code_point(o, cp);
         } else {
-            out.push_back(static_cast<char16_t>(kReplacement));
+            *o++ = static_cast<char16_t>(kReplacement);
             ++i;
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 bool all_below_256(const char16_t* units, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (units[i] > 0xFF) return false;
-    return true;
+    char16_t high = 0;  // no early exit, so that the loop vectorizes
+    for (std::size_t i = 0; i < n; ++i) high |= units[i];
+    return high <= 0xFF;
 }
 
 void put_units(RecordData& rec, const char16_t* units, std::size_t n, bool wide) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (wide) rec.u16(units[i]);
-        else rec.u8(static_cast<std::uint8_t>(units[i]));
+    if (rec.measuring()) {
+        rec.raw(nullptr, wide ? 2 * n : n);
+        return;
+    }
+    std::uint8_t buf[512];
+    const std::size_t per_pass = wide ? sizeof buf / 2 : sizeof buf;
+    while (n > 0) {
+        const std::size_t k = std::min(n, per_pass);
+        std::uint8_t* out = buf;
+        for (std::size_t i = 0; i < k; ++i) {
+            *out++ = static_cast<std::uint8_t>(units[i] & 0xFF);
+            if (wide) *out++ = static_cast<std::uint8_t>(units[i] >> 8);
+        }
+        rec.raw(buf, static_cast<std::size_t>(out - buf));
+        units += k;
+        n -= k;
     }
 }
 

@@ -27,8 +27,7 @@ struct XlsWorkbook::Impl {
         std::unique_ptr<XlsSheet::Impl> impl;
         std::unique_ptr<XlsSheet> handle;
     };
-    // Mutable because lookups queued by writes are completed when saving.
-    mutable xls_writer::SharedStrings strings;
+    xls_writer::SharedStrings strings;
     std::vector<Sheet> sheets;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const;
@@ -46,7 +45,11 @@ void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vec
     std::uint32_t text_cells = 0;
     for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
     xls_writer::write_globals(out, entries, strings, text_cells);
-    for (std::size_t i = 0; i < sheets.size(); ++i) xls_writer::write_sheet(out, sheets[i].impl->cells, strings, i == 0);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        // A wrong offset would make every reader miss the sheet.
+        if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
+        xls_writer::write_sheet(out, sheets[i].impl->cells, i == 0);
+    }
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
 }
@@ -69,15 +72,15 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
 void XlsWorkbook::save(const std::string& path) const {
     xls_writer::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
-        impl_->strings.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
         std::vector<xls_writer::BoundSheetEntry> entries;
         for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
         xls_writer::BiffStream counter;
         xls_writer::write_globals(counter, entries, impl_->strings, 0);
+        std::uint64_t offset = counter.position();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            entries[i].bof_offset = counter.position();
-            xls_writer::write_sheet(counter, impl_->sheets[i].impl->cells, impl_->strings, i == 0);
+            entries[i].bof_offset = offset;
+            offset += xls_writer::sheet_stream_size(impl_->sheets[i].impl->cells);
         }
         xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
             xls_writer::BiffStream out(sink);
