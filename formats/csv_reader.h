@@ -1,8 +1,11 @@
 #pragma once
 // Comma-separated records, decoded from GBK (or UTF-8 when the bytes say so).
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/cell.h"
 
@@ -12,12 +15,47 @@ namespace formats {
 // bare commas or line ends would otherwise cost some 40 bytes per input byte.
 inline constexpr std::size_t kMaxCsvCells = std::size_t{1} << 24;
 
+class CsvTable;
+CsvTable parse_csv_table(std::string utf8);
+
+// The records of a file as pieces of its decoded text: 8 bytes a field, where
+// a cell of its own would cost some 40 plus the text.
+class CsvTable {
+public:
+    struct Field {
+        std::uint32_t offset;
+        std::uint32_t size;  // the top bit set: the piece lies in the unquoted-text buffer
+    };
+    std::size_t row_count() const { return row_ends_.size(); }
+    std::span<const Field> row(std::size_t r) const {
+        const std::size_t begin = r == 0 ? 0 : row_ends_[r - 1];
+        return {fields_.data() + begin, row_ends_[r] - begin};
+    }
+    std::string_view text(Field f) const {
+        if (f.size & kUnquoted) return std::string_view(unquoted_).substr(f.offset, f.size & ~kUnquoted);
+        return std::string_view(text_).substr(f.offset, f.size);
+    }
+    // Every field as a text cell.
+    Rows to_rows() const;
+
+private:
+    friend class CsvParser;
+    friend CsvTable parse_csv_table(std::string utf8);
+    static constexpr std::uint32_t kUnquoted = 0x80000000u;
+    std::string text_;
+    std::string unquoted_;  // quoted fields that held "" or a line end, as read
+    std::vector<Field> fields_;
+    std::vector<std::uint32_t> row_ends_;  // one past each record's last field
+};
+
 // Parses already-decoded UTF-8 text. Every field is text. Throws
 // std::runtime_error past kMaxCsvCells.
+CsvTable parse_csv_table(std::string utf8);
 Rows parse_csv(std::string_view utf8);
 
 // Reads, decodes and parses a file. Throws std::runtime_error with a Chinese
 // message naming the file (and the line, for a decoding failure).
+CsvTable read_csv_table(const std::string& path);
 Rows read_csv(const std::string& path);
 
 }  // namespace formats

@@ -36,6 +36,8 @@ public:
     // A later write to the same cell replaces the earlier one. Throws
     // std::runtime_error for row > 65535, col > 255 or text over 32767 UTF-16 units.
     void write(std::uint32_t row, std::uint32_t col, const Cell& value);
+    // The same for a text cell, without making a Cell of it first.
+    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8);
 
     struct Impl;
     explicit XlsSheet(Impl* impl) : impl_(impl) {}

@@ -1,3 +1,4 @@
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -23,19 +24,18 @@
 
 namespace formats {
 
-namespace {
-
 class CsvParser {
 public:
-    explicit CsvParser(std::string_view text) : s_(text) {}
+    explicit CsvParser(CsvTable& table) : t_(table), s_(table.text_) {}
 
-    Rows parse() {
-        Rows rows;
-        while (pos_ < s_.size()) rows.push_back(record());
-        return rows;
+    void parse() {
+        if (s_.size() >= CsvTable::kUnquoted) throw std::runtime_error("文件太大，无法读取");
+        while (pos_ < s_.size()) record();
     }
 
 private:
+    using Field = CsvTable::Field;
+
     bool at_line_end() const { return pos_ < s_.size() && (s_[pos_] == '\n' || s_[pos_] == '\r'); }
 
     // Steps over one line end (CR LF counts as one).
@@ -52,44 +52,40 @@ private:
                                      std::to_string(kMaxCsvCells) + " 个，太大了，无法读取");
     }
 
-    Row record() {
-        Row row;
+    void record() {
         if (at_line_end()) {
             count_cell();
             skip_line_end();
-            return row;
+            t_.row_ends_.push_back(static_cast<std::uint32_t>(t_.fields_.size()));
+            return;
         }
-        // Records of a file are mostly alike in width: growing each one from
-        // empty would reallocate it several times.
-        row.reserve(width_);
         for (;;) {
             count_cell();
-            row.emplace_back(field());
+            t_.fields_.push_back(field());
             if (pos_ < s_.size() && s_[pos_] == ',') {
                 ++pos_;
                 continue;
             }
             if (pos_ < s_.size()) skip_line_end();
-            width_ = row.size();
-            return row;
+            t_.row_ends_.push_back(static_cast<std::uint32_t>(t_.fields_.size()));
+            return;
         }
+    }
+
+    static Field piece(std::size_t offset, std::size_t size) {
+        return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)};
     }
 
     // Reads up to (not past) the comma or line end that closes the field.
-    std::string field() {
-        if (pos_ < s_.size() && s_[pos_] == '"') {
-            std::string out;
-            quoted(out);
-            out.append(unquoted());
-            return out;
-        }
-        return std::string(unquoted());
+    Field field() {
+        if (pos_ < s_.size() && s_[pos_] == '"') return quoted();
+        const std::size_t start = pos_;
+        skip_unquoted();
+        return piece(start, pos_ - start);
     }
 
-    std::string_view unquoted() {
-        const std::size_t start = pos_;
+    void skip_unquoted() {
         while (pos_ < s_.size() && !ends_field(s_[pos_])) ++pos_;
-        return s_.substr(start, pos_ - start);
     }
 
     static bool ends_field(char c) {
@@ -97,14 +93,24 @@ private:
         return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\n' || c == '\r');
     }
 
-    void quoted(std::string& out) {
+    // A quoted field that holds neither "" nor a line end, and has nothing
+    // after its closing quote, is a piece of the text as it stands; any other
+    // is rebuilt in the unquoted-text buffer.
+    Field quoted() {
         const std::size_t opened_on = line_;
-        ++pos_;
+        const std::size_t start = ++pos_;
+        std::string& out = t_.unquoted_;
+        const std::size_t out_start = out.size();
+        bool rebuilt = false;
         for (;;) {
             const std::size_t stop = s_.find_first_of("\"\r\n", pos_);
             if (stop == std::string_view::npos)
                 throw std::runtime_error("第 " + std::to_string(opened_on) + " 行开始的带引号字段直到文件末尾都没有结束引号");
-            out.append(s_.substr(pos_, stop - pos_));
+            if (!rebuilt && (s_[stop] != '"' || (stop + 1 < s_.size() && s_[stop + 1] == '"'))) {
+                rebuilt = true;
+                out.append(s_.substr(start, pos_ - start));
+            }
+            if (rebuilt) out.append(s_.substr(pos_, stop - pos_));
             pos_ = stop;
             if (s_[pos_] != '"') {
                 skip_line_end();
@@ -116,20 +122,43 @@ private:
                 pos_ += 2;
                 continue;
             }
-            ++pos_;
-            return;
+            const std::size_t close = pos_++;
+            const std::size_t after = pos_;
+            skip_unquoted();
+            if (!rebuilt && pos_ == after) return piece(start, close - start);
+            if (!rebuilt) out.append(s_.substr(start, close - start));
+            out.append(s_.substr(after, pos_ - after));
+            if (out.size() >= CsvTable::kUnquoted) throw std::runtime_error("文件太大，无法读取");
+            Field f = piece(out_start, out.size() - out_start);
+            f.size |= CsvTable::kUnquoted;
+            return f;
         }
     }
 
+    CsvTable& t_;
     std::string_view s_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     std::size_t cells_ = 0;
-    std::size_t width_ = 0;  // of the last record
 };
 
-}  // namespace
+Rows CsvTable::to_rows() const {
+    Rows rows(row_count());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto fields = row(r);
+        rows[r].reserve(fields.size());
+        for (const Field& f : fields) rows[r].emplace_back(std::string(text(f)));
+    }
+    return rows;
+}
 
-Rows parse_csv(std::string_view utf8) { return CsvParser(utf8).parse(); }
+CsvTable parse_csv_table(std::string utf8) {
+    CsvTable table;
+    table.text_ = std::move(utf8);
+    CsvParser(table).parse();
+    return table;
+}
+
+Rows parse_csv(std::string_view utf8) { return parse_csv_table(std::string(utf8)).to_rows(); }
 
 }  // namespace formats

@@ -46,13 +46,15 @@ std::string decode(std::string_view bytes, const std::string& path) {
 
 }  // namespace
 
-Rows read_csv(const std::string& path) {
-    const std::string text = decode(read_whole_file(path), path);
+CsvTable read_csv_table(const std::string& path) {
+    std::string text = decode(read_whole_file(path), path);
     try {
-        return parse_csv(text);
+        return parse_csv_table(std::move(text));
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(quoted_name(path) + " " + e.what());
     }
 }
+
+Rows read_csv(const std::string& path) { return read_csv_table(path).to_rows(); }
 
 }  // namespace formats

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <type_traits>
 
 #include "formats/writer/rk_number.h"
@@ -9,28 +10,31 @@
 
 namespace formats::xls_writer {
 
-namespace {
-
 // A BIFF number cannot be NaN or infinite; such a value is kept as #NUM!.
-void set_number(StoredCell& c, CellKind kind, double v) {
+void CellStore::set_number(StoredCell& c, CellKind kind, double v) {
     if (!std::isfinite(v)) {
         c.kind = CellKind::Error;
         c.code = static_cast<std::uint8_t>(ErrorCode::Num);
         return;
     }
     c.kind = kind;
-    c.number = v;
-    if (to_rk(v, c.sst)) c.code = kHasRk;
+    if (to_rk(v, c.value)) {
+        c.code = kHasRk;
+        return;
+    }
+    if (numbers_.size() >= 0xFFFFFFFFu) throw std::runtime_error("数字单元格的数量超过本程序的上限");
+    c.value = static_cast<std::uint32_t>(numbers_.size());
+    numbers_.push_back(v);
 }
 
-StoredCell stored_form(const Cell& value, SharedStrings& strings) {
+StoredCell CellStore::stored_form(const Cell& value, SharedStrings& strings) {
     StoredCell c;
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::string>) {
                 c.kind = CellKind::Text;
-                c.sst = strings.intern(v);
+                c.value = strings.intern(v);
             } else if constexpr (std::is_same_v<T, double>) {
                 set_number(c, CellKind::Number, v);
             } else if constexpr (std::is_same_v<T, bool>) {
@@ -50,8 +54,6 @@ StoredCell stored_form(const Cell& value, SharedStrings& strings) {
         value);
     return c;
 }
-
-}  // namespace
 
 StoredCell* CellStore::allocate(std::size_t n) {
     constexpr std::size_t kFirstBlock = 4096, kLargestBlock = (std::size_t{2} << 20) / sizeof(StoredCell);
@@ -77,7 +79,17 @@ void CellStore::widen(Row& r, std::size_t at_least) {
 }
 
 void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value, SharedStrings& strings) {
-    const StoredCell cell = stored_form(value, strings);
+    place(row, col, stored_form(value, strings));
+}
+
+void CellStore::put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8, SharedStrings& strings) {
+    StoredCell c;
+    c.kind = CellKind::Text;
+    c.value = strings.intern(utf8);
+    place(row, col, c);
+}
+
+void CellStore::place(std::uint32_t row, std::uint32_t col, const StoredCell& cell) {
     if (cell.kind == CellKind::Empty && (row >= rows_.size() || col >= rows_[row].size)) return;
     if (row >= rows_.size()) rows_.resize(row + 1);
     Row& r = rows_[row];

@@ -1,8 +1,10 @@
 #pragma once
-// A sheet's cells kept compactly until the save: 16 bytes a cell, text held
-// as a reference into the shared string table.
+// A sheet's cells kept compactly until the save: 8 bytes a cell. Text is held
+// as its index in the shared string table, a number as its 4-byte RK form
+// where that is exact, else as an index into a side list of doubles.
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "formats/cell.h"
@@ -16,12 +18,11 @@ enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error, Date, 
 inline constexpr std::uint8_t kHasRk = 1;
 
 struct StoredCell {
-    double number = 0;       // Number and the three date kinds
-    std::uint32_t sst = 0;   // Text: a SharedStrings reference; numbers: the RK form
+    std::uint32_t value = 0;  // Text: SST index; numbers: RK form, or (without kHasRk) an index into numbers
     CellKind kind = CellKind::Empty;
-    std::uint8_t code = 0;   // Boolean (0/1), the error code, or kHasRk for a number
+    std::uint8_t code = 0;    // Boolean (0/1), the error code, or kHasRk for a number
 };
-static_assert(sizeof(StoredCell) == 16);
+static_assert(sizeof(StoredCell) == 8);
 
 struct CellRange {
     std::uint32_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;  // inclusive
@@ -37,8 +38,10 @@ public:
     // Later writes to the same place replace earlier ones. Text is interned
     // into `strings`; throws std::runtime_error for text over the limit.
     void put(std::uint32_t row, std::uint32_t col, const Cell& value, SharedStrings& strings);
+    void put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8, SharedStrings& strings);
 
     std::size_t row_count() const { return rows_.size(); }
+    double number(const StoredCell& c) const { return numbers_[c.value]; }
     std::span<const StoredCell> row(std::size_t r) const { return {rows_[r].cells, rows_[r].size}; }
     CellRange used_range() const;
     std::uint32_t text_cells() const;
@@ -52,8 +55,12 @@ private:
     };
     StoredCell* allocate(std::size_t n);
     void widen(Row& r, std::size_t at_least);
+    StoredCell stored_form(const Cell& value, SharedStrings& strings);
+    void place(std::uint32_t row, std::uint32_t col, const StoredCell& cell);
+    void set_number(StoredCell& c, CellKind kind, double v);
 
     std::vector<Row> rows_;
+    std::vector<double> numbers_;  // those without an exact RK form
     std::vector<BigBuffer<StoredCell>> blocks_;
     std::size_t block_used_ = 0, block_size_ = 0;
     std::size_t widest_ = 0;  // lets a new row take its width at once

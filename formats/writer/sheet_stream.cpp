@@ -26,18 +26,19 @@ void write_window2(BiffStream& out, bool first_sheet) {
 
 class CellWriter {
 public:
-    explicit CellWriter(BiffStream& out) : out_(out) {}
+    CellWriter(BiffStream& out, const CellStore& cells) : out_(out), cells_(cells) {}
 
     // RK (10 bytes of data) when exact, else NUMBER (14): row, column, XF, value.
     void number(std::uint16_t row, std::uint16_t col, std::uint16_t xf, const StoredCell& c) {
         const std::size_t n = head(row, col, xf);
         if (c.code == kHasRk) {
-            put32(n, c.sst);
+            put32(n, c.value);
             out_.record(record::kRk, buf_, n + 4);
             return;
         }
+        const double v = cells_.number(c);
         std::uint64_t b;
-        std::memcpy(&b, &c.number, sizeof b);
+        std::memcpy(&b, &v, sizeof b);
         put32(n, static_cast<std::uint32_t>(b));
         put32(n + 4, static_cast<std::uint32_t>(b >> 32));
         out_.record(record::kNumber, buf_, n + 8);
@@ -77,13 +78,14 @@ private:
     }
 
     BiffStream& out_;
+    const CellStore& cells_;
     std::uint8_t buf_[16];
 };
 
 void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const StoredCell& c) {
     switch (c.kind) {
         case CellKind::Empty: return;
-        case CellKind::Text: w.text(row, col, c.sst); return;
+        case CellKind::Text: w.text(row, col, c.value); return;
         case CellKind::Number: w.number(row, col, kDefaultXf, c); return;
         case CellKind::Date: w.number(row, col, kDateXf, c); return;
         case CellKind::DateTime: w.number(row, col, kDateTimeXf, c); return;
@@ -121,7 +123,7 @@ std::uint64_t sheet_stream_size(const CellStore& cells) {
 void write_sheet(BiffStream& out, const CellStore& cells, bool first_sheet) {
     write_bof(out, kBofWorksheet);
     write_dimensions(out, cells.used_range());
-    CellWriter w(out);
+    CellWriter w(out, cells);
     for (std::size_t r = 0; r < cells.row_count(); ++r) {
         const auto row = cells.row(r);
         for (std::size_t c = 0; c < row.size(); ++c)

@@ -90,10 +90,23 @@ void XlsWorkbook::save(const std::string& path) const {
     });
 }
 
-void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value) {
+namespace {
+
+void check_place(std::uint32_t row, std::uint32_t col) {
     if (row >= kXlsMaxRows) throw std::runtime_error("行数超过 .xls 格式上限 65536 行");
     if (col >= kXlsMaxCols) throw std::runtime_error("列数超过 .xls 格式上限 256 列");
+}
+
+}  // namespace
+
+void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value) {
+    check_place(row, col);
     impl_->cells.put(row, col, value, *impl_->strings);
+}
+
+void XlsSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    check_place(row, col);
+    impl_->cells.put_text(row, col, utf8, *impl_->strings);
 }
 
 }  // namespace formats
