@@ -1,0 +1,430 @@
+#include "formats/ssml/plain_scanner.h"
+
+#include <libxml/HTMLparser.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace formats::ssml {
+
+namespace {
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_name_char(char c) {
+    return is_letter(c) || is_digit(c) || c == ':' || c == '-' || c == '_' || c == '.';
+}
+constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// libxml2 reads names into a buffer of 100 and cuts longer ones short.
+constexpr std::size_t kMaxName = 99;
+
+// Bytes that end a plain stretch of text or of an attribute value: markup,
+// references, control characters (which HTML drops or reads as the end), and
+// 0xEF, the lead byte of U+FFFE and U+FFFF (which it drops too).
+enum Stops : std::uint8_t { kTextStop = 1, kQuote = 2, kApostrophe = 4 };
+
+constexpr std::array<std::uint8_t, 256> make_stops() {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') t[c] = kTextStop | kQuote | kApostrophe;
+    t['<'] = kTextStop;
+    t['&'] = kTextStop | kQuote | kApostrophe;
+    t[0xEF] = kTextStop | kQuote | kApostrophe;
+    t['"'] = kQuote;
+    t['\''] = kApostrophe;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kStops = make_stops();
+
+// What an element's name means to the HTML parser, as far as we follow it.
+enum class Role : std::uint8_t {
+    Plain,     // no HTML element: just nests
+    Inline,    // an HTML element that nests like a plain one where we allow it
+    Raw,       // style: its content is text up to its end tag
+    Declined,  // any other HTML element
+};
+
+// The HTML elements met in SpreadsheetML (rich text, a table, a document
+// title, cell styles) that close no open element of ours when they start
+// and have an end tag of their own; their pairs are checked against libxml2
+// in the tests.
+Role role_of(std::string_view folded) {
+    static constexpr std::string_view kInline[] = {"font", "b",     "i",   "u",  "s",      "sub",   "sup",   "span",
+                                                   "strong", "em", "small", "big", "tt", "strike", "table", "title"};
+    if (folded == "style") return Role::Raw;
+    for (const std::string_view n : kInline)
+        if (folded == n) return Role::Inline;
+    const std::string name(folded);
+    return htmlTagLookup(reinterpret_cast<const xmlChar*>(name.c_str())) ? Role::Declined : Role::Plain;
+}
+
+// Looking a name up in libxml2's table of HTML elements is a linear search;
+// a document uses a handful of names many times over.
+class RoleCache {
+public:
+    Role operator()(std::string_view folded) {
+        for (Entry& e : entries_)
+            if (e.name == folded) return e.role;
+        const Role role = role_of(folded);
+        entries_[next_++ % entries_.size()] = {std::string(folded), role};
+        return role;
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        Role role = Role::Plain;
+    };
+    std::array<Entry, 16> entries_{};
+    std::size_t next_ = 0;
+};
+
+bool is_xml_char(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+std::size_t put_utf8(std::uint32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Where one attribute's name and value lie while its tag is read.
+struct Span {
+    std::size_t name_at, name_size;  // in the scanner's values_
+    const char* value;               // in the text, or nullptr when decoded into values_
+    std::size_t value_at, value_size;
+};
+
+class Scanner {
+public:
+    Scanner(std::string_view text, EventSink& sink) : p_(text.data()), end_(text.data() + text.size()), sink_(sink) {}
+
+    bool run() {
+        if (!prolog()) return false;
+        if (p_ == end_) return true;
+        while (p_ < end_) {
+            const bool ok = top_is_raw() ? raw_text() : *p_ == '<' ? markup() : *p_ == '&' ? reference_in_text() : text();
+            if (!ok || sink_.stopped()) return false;
+        }
+        // The parser closes whatever is still open at the end.
+        while (depth_ > 0) close_top();
+        return !sink_.stopped();
+    }
+
+private:
+    // White space and processing instructions before the first element give
+    // no events; then the first element must follow.
+    bool prolog() {
+        for (;;) {
+            skip_blanks();
+            if (p_ == end_) return true;
+            if (at("<?")) {
+                if (!processing_instruction()) return false;
+                continue;
+            }
+            return end_ - p_ >= 2 && p_[0] == '<' && is_letter(p_[1]);
+        }
+    }
+
+    bool markup() {
+        if (end_ - p_ < 2) return false;
+        const char next = p_[1];
+        if (is_letter(next)) return start_tag();
+        if (next == '/') return end_tag();
+        if (next == '?') return processing_instruction();
+        return false;
+    }
+
+    // HTML ends a processing instruction at its first '>'; one that XML
+    // would end there too ("?>") reads the same either way.
+    bool processing_instruction() {
+        const char* q = p_ + 2;
+        if (q == end_ || !is_letter(*q)) return false;
+        for (; q < end_ && *q != '>'; ++q)
+            if (!allowed_char(q)) return false;
+        if (q == end_ || q[-1] != '?') return false;
+        p_ = q + 1;
+        return true;
+    }
+
+    // False for a control character (which HTML drops, or reads as the end
+    // of the text) and for U+FFFE and U+FFFF (which it drops).
+    bool allowed_char(const char* q) const {
+        const auto c = static_cast<unsigned char>(*q);
+        if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+        if (c == 0xEF)
+            return !(end_ - q >= 3 && static_cast<unsigned char>(q[1]) == 0xBF &&
+                     (static_cast<unsigned char>(q[2]) & 0xFE) == 0xBE);
+        return true;
+    }
+
+    bool start_tag() {
+        const char* q = p_ + 1;
+        name_.clear();
+        while (q < end_ && is_name_char(*q)) name_.push_back(fold(*q++));
+        if (name_.size() > kMaxName || q == end_) return false;
+        if (!is_blank(*q) && *q != '>' && *q != '/') return false;
+        const Role role = roles_(name_);
+        if (depth_ == 0) {
+            // The first element opens the implied html and body around it.
+            if (role != Role::Plain) return false;
+            open("html", {});
+            open("body", {});
+        } else if (role == Role::Declined || (role != Role::Plain && top_is_implied())) {
+            return false;
+        }
+        p_ = q;
+        bool empty = false;
+        if (!attributes(empty)) return false;
+        open(name_, attributes_);
+        if (empty) close_top();
+        return true;
+    }
+
+    // Reads the attributes up to and past the tag's end; `empty` tells
+    // whether it ended in "/>". Of two same-named ones the first counts.
+    bool attributes(bool& empty) {
+        attributes_.clear();
+        spans_.clear();
+        values_.clear();
+        for (;;) {
+            skip_blanks();
+            if (p_ == end_) return false;
+            if (*p_ == '>') {
+                ++p_;
+                break;
+            }
+            if (*p_ == '/') {
+                if (end_ - p_ < 2 || p_[1] != '>') return false;
+                p_ += 2;
+                empty = true;
+                break;
+            }
+            if (!is_letter(*p_) && *p_ != '_' && *p_ != ':') return false;
+            Span span{values_.size(), 0, nullptr, 0, 0};
+            while (p_ < end_ && is_name_char(*p_)) values_.push_back(fold(*p_++));
+            span.name_size = values_.size() - span.name_at;
+            if (span.name_size > kMaxName) return false;
+            skip_blanks();
+            if (p_ == end_ || *p_ != '=') return false;
+            ++p_;
+            skip_blanks();
+            if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return false;
+            if (!attribute_value(span)) return false;
+            bool repeated = false;
+            for (const Span& s : spans_) repeated |= slice(s.name_at, s.name_size) == slice(span.name_at, span.name_size);
+            if (!repeated) spans_.push_back(span);
+        }
+        // values_ grows no more, so views into it stay valid.
+        for (const Span& s : spans_) {
+            const std::string_view value =
+                s.value ? std::string_view(s.value, s.value_size) : slice(s.value_at, s.value_size);
+            attributes_.push_back({slice(s.name_at, s.name_size), value, true});
+        }
+        return true;
+    }
+
+    // A quoted value, left in place when it is plain, else decoded into values_.
+    bool attribute_value(Span& span) {
+        const char quote = *p_++;
+        const std::uint8_t stop = quote == '"' ? kQuote : kApostrophe;
+        const char* start = p_;
+        while (p_ < end_ && !(kStops[static_cast<unsigned char>(*p_)] & stop)) ++p_;
+        if (p_ < end_ && *p_ == quote) {
+            span.value = start;
+            span.value_size = static_cast<std::size_t>(p_ - start);
+            ++p_;
+            return true;
+        }
+        span.value_at = values_.size();
+        values_.append(start, p_);
+        while (p_ < end_ && *p_ != quote) {
+            if (*p_ == '&') {
+                char out[4];
+                const std::size_t n = reference(out);
+                if (n == 0) return false;
+                values_.append(out, n);
+            } else {
+                if (!allowed_char(p_)) return false;
+                values_.push_back(*p_++);
+            }
+        }
+        if (p_ == end_) return false;
+        ++p_;
+        span.value_size = values_.size() - span.value_at;
+        return true;
+    }
+
+    std::string_view slice(std::size_t at, std::size_t size) const { return std::string_view(values_).substr(at, size); }
+
+    bool end_tag() {
+        const char* q = p_ + 2;
+        if (top_is_implied() || q == end_ || !is_letter(*q)) return false;
+        const std::string& top = names_[depth_ - 1];
+        std::size_t i = 0;
+        for (; q < end_ && is_name_char(*q); ++q, ++i)
+            if (i >= top.size() || fold(*q) != top[i]) return false;
+        if (i != top.size()) return false;
+        while (q < end_ && is_blank(*q)) ++q;
+        if (q == end_ || *q != '>') return false;
+        p_ = q + 1;
+        close_top();
+        return true;
+    }
+
+    // A run of text up to markup or a reference. Outside every element only
+    // white space goes by unchanged: other text would open a paragraph.
+    bool text() {
+        const char* start = p_;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (!(kStops[c] & kTextStop)) {
+                ++p_;
+                continue;
+            }
+            if (c == '<' || c == '&' || !allowed_char(p_)) break;
+            ++p_;
+        }
+        if (p_ < end_ && *p_ != '<' && *p_ != '&') return false;
+        const std::string_view run(start, static_cast<std::size_t>(p_ - start));
+        if (top_is_implied()) {
+            for (const char c : run)
+                if (!is_blank(c)) return false;
+            if (p_ < end_ && *p_ != '<') return false;
+        }
+        sink_.text(run);
+        return true;
+    }
+
+    bool reference_in_text() {
+        if (top_is_implied()) return false;
+        char out[4];
+        const std::size_t n = reference(out);
+        if (n == 0) return false;
+        sink_.text(std::string_view(out, n));
+        return true;
+    }
+
+    // The content of a style element: everything up to "</style", markup or
+    // not, is its text.
+    bool raw_text() {
+        const char* start = p_;
+        while (p_ < end_) {
+            if (*p_ == '<' && end_ - p_ >= 7 && p_[1] == '/' && fold(p_[2]) == 's' && fold(p_[3]) == 't' &&
+                fold(p_[4]) == 'y' && fold(p_[5]) == 'l' && fold(p_[6]) == 'e')
+                break;
+            if (!allowed_char(p_)) return false;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        if (p_ > start) sink_.text(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+        return end_tag();
+    }
+
+    // Decodes the reference at p_ into `out` and returns its length, or 0
+    // for one we do not decode exactly as HTML does.
+    std::size_t reference(char* out) {
+        const char* q = p_ + 1;
+        std::uint32_t value = 0;
+        if (q < end_ && *q == '#') {
+            ++q;
+            const bool hex = q < end_ && (*q == 'x' || *q == 'X');
+            if (hex) ++q;
+            const char* digits = q;
+            for (; q < end_ && q - digits < 8; ++q) {
+                const char c = *q;
+                if (is_digit(c))
+                    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+                else if (hex && fold(c) >= 'a' && fold(c) <= 'f')
+                    value = value * 16 + static_cast<std::uint32_t>(fold(c) - 'a' + 10);
+                else
+                    break;
+            }
+            if (q == digits || q == end_ || *q != ';' || !is_xml_char(value)) return 0;
+        } else {
+            const char* name = q;
+            for (; q < end_ && q - name < 32 && (is_letter(*q) || is_digit(*q)); ++q) {
+            }
+            if (q == name || !is_letter(*name) || q == end_ || *q != ';') return 0;
+            value = named_entity(std::string_view(name, static_cast<std::size_t>(q - name)));
+            if (value == 0) return 0;
+        }
+        p_ = q + 1;
+        return put_utf8(value, out);
+    }
+
+    static std::uint32_t named_entity(std::string_view name) {
+        if (name == "amp") return '&';
+        if (name == "lt") return '<';
+        if (name == "gt") return '>';
+        if (name == "quot") return '"';
+        if (name == "apos") return '\'';
+        const std::string z(name);
+        const htmlEntityDesc* e = htmlEntityLookup(reinterpret_cast<const xmlChar*>(z.c_str()));
+        return e ? e->value : 0;
+    }
+
+    void open(std::string_view name, std::span<const Attribute> attributes) {
+        if (depth_ == names_.size()) names_.emplace_back();
+        names_[depth_++].assign(name);
+        raw_ = name == "style";
+        sink_.start(name, attributes);
+    }
+
+    void close_top() {
+        sink_.end(names_[--depth_]);
+        raw_ = false;  // style holds no elements, so its parent is no style
+    }
+
+    bool top_is_implied() const { return depth_ <= 2; }
+    bool top_is_raw() const { return raw_; }
+
+    void skip_blanks() {
+        while (p_ < end_ && is_blank(*p_)) ++p_;
+    }
+    bool at(std::string_view s) const {
+        return static_cast<std::size_t>(end_ - p_) >= s.size() && std::string_view(p_, s.size()) == s;
+    }
+
+    const char* p_;
+    const char* const end_;
+    EventSink& sink_;
+    std::vector<std::string> names_;  // open elements, implied ones first; only depth_ of them count
+    std::size_t depth_ = 0;
+    bool raw_ = false;
+    RoleCache roles_;
+    std::string name_;
+    std::string values_;
+    std::vector<Attribute> attributes_;
+    std::vector<Span> spans_;
+};
+
+}  // namespace
+
+bool scan_plain_document(std::string_view utf8_text, EventSink& sink) { return Scanner(utf8_text, sink).run(); }
+
+}  // namespace formats::ssml

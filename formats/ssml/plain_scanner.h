@@ -1,0 +1,39 @@
+#pragma once
+// A fast reader for XML Spreadsheet documents of the plain kind that real
+// exports are. It gives exactly the events libxml2's lenient HTML parser
+// gives for the same text, implied html and body elements included, and
+// declines every document holding anything whose HTML treatment it does not
+// reproduce, so that reading through it never changes a result.
+//
+// Measured on the bench's bill documents, libxml2 spends most of its time
+// formatting an error for every tag it does not know as HTML and decoding
+// text a character at a time; this scanner reads the same text about 15
+// times faster.
+#include <string_view>
+
+#include "formats/ssml/ssml_events.h"
+
+namespace formats::ssml {
+
+// Feeds `sink` the events of `utf8_text` (valid UTF-8, no byte-order mark)
+// and returns true; or returns false, perhaps part-way through the events,
+// when the text holds anything it declines or the sink stops. What it
+// accepts:
+// - before the first element, only white space and processing instructions
+//   that end in "?>"; the first element's name must be no HTML element's;
+// - start tags whose names are ASCII (letters, digits, ':', '-', '_', '.',
+//   a letter first, under 100 characters) and whose attributes all have
+//   quoted values; end tags that close the innermost open element;
+// - HTML elements only inside that first element, and only these, which
+//   close nothing when they start: font b i u s sub sup span strong em small
+//   big tt strike table title, and style, whose content is raw text;
+// - text with the references &amp; &lt; &gt; &quot; &apos;, other named
+//   ones HTML knows, and numeric ones (with ';') to allowed characters;
+// - outside every element, only white space, processing instructions and
+//   further elements.
+// It declines comments, CDATA, DOCTYPE, bare or unquoted attribute values,
+// end tags that do not match, '<' or '&' that start no markup or reference,
+// control characters, U+FFFE and U+FFFF, and any other HTML element.
+bool scan_plain_document(std::string_view utf8_text, EventSink& sink);
+
+}  // namespace formats::ssml

@@ -1,0 +1,179 @@
+#include "formats/ssml/row_collector.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "formats/file_io.h"
+#include "formats/ssml/ssml_reader.h"
+#include "formats/ssml/ssml_value.h"
+
+namespace formats::ssml {
+
+namespace {
+
+// A value-less attribute reads as empty, an absent one as nullopt.
+std::optional<std::string_view> attribute(std::span<const Attribute> attributes, std::string_view name) {
+    for (const Attribute& a : attributes)
+        if (a.name == name) return a.has_value ? a.value : std::string_view();
+    return std::nullopt;
+}
+
+// A whole number of at least 1 (saturating far past any column), or nullopt
+// for anything else, so that a malformed attribute is ignored.
+std::optional<std::size_t> positive_number(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    std::string_view s = *text;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    constexpr std::size_t kFarOut = std::size_t{1} << 40;
+    std::size_t v = 0;
+    const auto ec = std::from_chars(s.data(), s.data() + s.size(), v).ec;
+    if (ec == std::errc::result_out_of_range || v > kFarOut) return kFarOut;
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+// Element names come folded to lower case with any prefix: <ss:Data> is
+// "ss:data". Like libxml2's own tree, which keeps the part after the first
+// colon as the name, we read it as "data".
+RowCollector::Kind RowCollector::kind_of(std::string_view n) {
+    if (const auto colon = n.find(':'); colon != std::string_view::npos && colon > 0 && colon + 1 < n.size())
+        n.remove_prefix(colon + 1);
+    if (n == "row") return Kind::Row;
+    if (n == "cell") return Kind::Cell;
+    if (n == "data") return Kind::Data;
+    return Kind::Other;
+}
+
+// Each event keeps its failure, whatever it is, so that neither source of
+// events has to let an exception pass through it.
+void RowCollector::start(std::string_view name, std::span<const Attribute> attributes) {
+    if (stopped()) return;
+    try {
+        open(name, attributes);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+void RowCollector::end(std::string_view) {
+    if (stopped()) return;
+    try {
+        close();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+void RowCollector::text(std::string_view chars) {
+    if (stopped() || data_.empty() || data_.back().hidden != 0) return;
+    try {
+        data_.back().text.append(chars);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+Rows RowCollector::take_rows() {
+    if (failure_) throw std::runtime_error(*failure_);
+    return std::move(rows_);
+}
+
+void RowCollector::open(std::string_view name, std::span<const Attribute> attributes) {
+    Frame frame{kind_of(name)};
+    // A cell or row inside a data element (broken markup) is read on its
+    // own, so its text is no part of the enclosing value.
+    if (frame.kind != Kind::Other && frame.kind != Kind::Data && !data_.empty()) {
+        ++data_.back().hidden;
+        frame.hides = data_.size() - 1;
+    }
+    switch (frame.kind) {
+        case Kind::Row:
+            rows_.emplace_back();
+            // Rows of one table are mostly alike in width.
+            if (rows_.size() > 1) rows_.back().reserve(rows_[rows_.size() - 2].size());
+            open_rows_.push_back({rows_.size() - 1, 0});
+            break;
+        case Kind::Cell: open_cell(attributes); break;
+        case Kind::Data: frame.captured = open_data(attributes); break;
+        case Kind::Other: break;
+    }
+    frames_.push_back(frame);
+}
+
+void RowCollector::close() {
+    if (frames_.empty()) return;
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    if (frame.hides != kNone) --data_[frame.hides].hidden;
+    switch (frame.kind) {
+        case Kind::Row: open_rows_.pop_back(); break;
+        case Kind::Cell: cells_.pop_back(); break;
+        case Kind::Data:
+            if (frame.captured) close_data();
+            break;
+        case Kind::Other: break;
+    }
+}
+
+// A cell takes the next column of its (innermost) row, or the one its
+// ss:Index names, and a merged cell covers the columns it spans.
+void RowCollector::open_cell(std::span<const Attribute> attributes) {
+    if (open_rows_.empty()) {
+        cells_.push_back({kNone, 0, false});
+        return;
+    }
+    OpenRow& row = open_rows_.back();
+    if (const auto index = positive_number(attribute(attributes, "ss:index"))) row.next_column = *index - 1;
+    const std::size_t column = row.next_column;
+    const std::size_t span =
+        std::min(positive_number(attribute(attributes, "ss:mergeacross")).value_or(0), kSsmlMaxColumns);
+    row.next_column = std::min(column + 1 + span, kSsmlMaxColumns + 1);
+    cells_.push_back({row.row, column, false});
+}
+
+// Only the first data element directly inside a cell holds its value;
+// others (a comment's, a second one) are no value of their own.
+bool RowCollector::open_data(std::span<const Attribute> attributes) {
+    if (frames_.empty() || frames_.back().kind != Kind::Cell) return false;
+    OpenCell& cell = cells_.back();
+    if (cell.row == kNone || cell.has_data) return false;
+    cell.has_data = true;
+    data_.push_back({cells_.size() - 1, std::string(attribute(attributes, "ss:type").value_or("")), {}, 0});
+    return true;
+}
+
+void RowCollector::close_data() {
+    OpenData data = std::move(data_.back());
+    data_.pop_back();
+    const OpenCell& cell = cells_[data.cell];
+    if (cell.column >= kSsmlMaxColumns) {
+        fail(quoted_name(source_) + "的第 " + std::to_string(cell.row + 1) + " 行有单元格位于第 " +
+             std::to_string(cell.column + 1) + " 列，超过了表格最多 " + std::to_string(kSsmlMaxColumns) +
+             " 列的上限");
+        return;
+    }
+    Row& row = rows_[cell.row];
+    if (row.size() <= cell.column) {
+        cell_count_ += cell.column + 1 - row.size();
+        if (cell_count_ > kSsmlMaxCells) {
+            fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
+            return;
+        }
+        row.resize(cell.column + 1);
+    }
+    row[cell.column] = ssml_cell_value(data.type, std::move(data.text));
+}
+
+void RowCollector::fail(std::string message) {
+    if (!failure_) failure_ = std::move(message);
+}
+
+}  // namespace formats::ssml

@@ -1,0 +1,79 @@
+#pragma once
+// Turns the element events of an XML Spreadsheet document into rows of cells.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/cell.h"
+#include "formats/ssml/ssml_events.h"
+
+namespace formats::ssml {
+
+// Rows are gathered from element events rather than from a document tree:
+// the events follow the same lenient structure (auto-closed elements end
+// where the tree would end them), and building and freeing a node per tag
+// costs most of a merge's time.
+//
+// A failure inside an event (a cell too far right, too many cells, memory)
+// is kept rather than thrown, since an event may be raised from inside a C
+// parser that nothing may unwind through; stopped() turns true and
+// take_rows() throws it.
+class RowCollector final : public EventSink {
+public:
+    explicit RowCollector(const std::string& source) : source_(source) {}
+
+    void start(std::string_view name, std::span<const Attribute> attributes) override;
+    void end(std::string_view name) override;
+    void text(std::string_view chars) override;
+    bool stopped() const override { return failure_.has_value(); }
+
+    Rows take_rows();
+
+private:
+    enum class Kind : std::uint8_t { Other, Row, Cell, Data };
+    static constexpr std::size_t kNone = SIZE_MAX;
+
+    struct Frame {
+        Kind kind;
+        bool captured = false;      // a data element whose text is its cell's value
+        std::size_t hides = kNone;  // the open data whose text this element keeps out
+    };
+    struct OpenRow {
+        std::size_t row;
+        std::size_t next_column;
+    };
+    struct OpenCell {
+        std::size_t row;  // kNone for a cell outside any row
+        std::size_t column;
+        bool has_data;
+    };
+    struct OpenData {
+        std::size_t cell;  // index into cells_
+        std::string type;
+        std::string text;
+        int hidden = 0;
+    };
+
+    static Kind kind_of(std::string_view name);
+    void open(std::string_view name, std::span<const Attribute> attributes);
+    void close();
+    void open_cell(std::span<const Attribute> attributes);
+    bool open_data(std::span<const Attribute> attributes);
+    void close_data();
+    void fail(std::string message);
+
+    const std::string& source_;
+    Rows rows_;
+    std::vector<Frame> frames_;
+    std::vector<OpenRow> open_rows_;
+    std::vector<OpenCell> cells_;
+    std::vector<OpenData> data_;
+    std::size_t cell_count_ = 0;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace formats::ssml
