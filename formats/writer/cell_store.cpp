@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 #include "formats/writer/rk_number.h"
@@ -27,14 +28,13 @@ void CellStore::set_number(StoredCell& c, CellKind kind, double v) {
     numbers_.push_back(v);
 }
 
-StoredCell CellStore::stored_form(const Cell& value, SharedStrings& strings) {
+StoredCell CellStore::stored_form(const Cell& value) {
     StoredCell c;
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::string>) {
-                c.kind = CellKind::Text;
-                c.value = strings.intern(v);
+                c.kind = CellKind::Text;  // put() queues the text itself
             } else if constexpr (std::is_same_v<T, double>) {
                 set_number(c, CellKind::Number, v);
             } else if constexpr (std::is_same_v<T, bool>) {
@@ -78,15 +78,44 @@ void CellStore::widen(Row& r, std::size_t at_least) {
     r.capacity = static_cast<std::uint16_t>(capacity);
 }
 
-void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value, SharedStrings& strings) {
-    place(row, col, stored_form(value, strings));
+void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return queue_text(row, col, *text);
+    place(row, col, stored_form(value));
 }
 
-void CellStore::put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8, SharedStrings& strings) {
+void CellStore::put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) { queue_text(row, col, utf8); }
+
+// The cell holds its place in the queue until settle() gives it its index; a
+// later write to the same cell replaces it, and settle() then leaves it alone.
+void CellStore::queue_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    if (text_too_long(utf8)) throw std::runtime_error("文本长度超过 .xls 格式上限 32767 个字符");
     StoredCell c;
     c.kind = CellKind::Text;
-    c.value = strings.intern(utf8);
+    c.code = kTextPending;
+    c.value = static_cast<std::uint32_t>(pending_.size());
     place(row, col, c);
+    pending_.push_back({row, col, static_cast<std::uint32_t>(pending_keys_.size()), static_cast<std::uint32_t>(utf8.size())});
+    pending_keys_.append(utf8);
+    if (pending_.size() >= kBatch) settle();
+}
+
+void CellStore::settle() {
+    if (pending_.empty()) return;
+    std::string_view keys[kBatch];
+    std::uint32_t indices[kBatch];
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        keys[i] = std::string_view(pending_keys_).substr(pending_[i].key_offset, pending_[i].key_size);
+    strings_.intern_batch(keys, pending_.size(), indices);
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        StoredCell& c = rows_[p.row].cells[p.col];
+        if (c.kind == CellKind::Text && c.code == kTextPending && c.value == i) {
+            c.value = indices[i];
+            c.code = 0;
+        }
+    }
+    pending_.clear();
+    pending_keys_.clear();
 }
 
 void CellStore::place(std::uint32_t row, std::uint32_t col, const StoredCell& cell) {

@@ -4,6 +4,7 @@
 // where that is exact, else as an index into a side list of doubles.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace formats::xls_writer {
 enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error, Date, DateTime, Time };
 
 inline constexpr std::uint8_t kHasRk = 1;
+inline constexpr std::uint8_t kTextPending = 2;  // a Text cell whose SST index is not yet known
 
 struct StoredCell {
     std::uint32_t value = 0;  // Text: SST index; numbers: RK form, or (without kHasRk) an index into numbers
@@ -31,14 +33,19 @@ struct CellRange {
 
 class CellStore {
 public:
-    CellStore() = default;
+    explicit CellStore(SharedStrings& strings) : strings_(strings) {}
     CellStore(const CellStore&) = delete;
     CellStore& operator=(const CellStore&) = delete;
 
-    // Later writes to the same place replace earlier ones. Text is interned
-    // into `strings`; throws std::runtime_error for text over the limit.
-    void put(std::uint32_t row, std::uint32_t col, const Cell& value, SharedStrings& strings);
-    void put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8, SharedStrings& strings);
+    // Later writes to the same place replace earlier ones. Text goes into the
+    // shared string table; throws std::runtime_error for text over the limit.
+    void put(std::uint32_t row, std::uint32_t col, const Cell& value);
+    void put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8);
+
+    // Text is looked up in the string table a batch at a time, so that the
+    // lookups wait on memory together rather than one after another. Call
+    // before reading the cells back.
+    void settle();
 
     std::size_t row_count() const { return rows_.size(); }
     double number(const StoredCell& c) const { return numbers_[c.value]; }
@@ -55,10 +62,19 @@ private:
     };
     StoredCell* allocate(std::size_t n);
     void widen(Row& r, std::size_t at_least);
-    StoredCell stored_form(const Cell& value, SharedStrings& strings);
+    StoredCell stored_form(const Cell& value);
     void place(std::uint32_t row, std::uint32_t col, const StoredCell& cell);
+    void queue_text(std::uint32_t row, std::uint32_t col, std::string_view utf8);
     void set_number(StoredCell& c, CellKind kind, double v);
 
+    struct Pending {
+        std::uint32_t row, col, key_offset, key_size;  // the key's bytes live in pending_keys_
+    };
+    static constexpr std::size_t kBatch = 64;
+
+    SharedStrings& strings_;
+    std::vector<Pending> pending_;
+    std::string pending_keys_;
     std::vector<Row> rows_;
     std::vector<double> numbers_;  // those without an exact RK form
     std::vector<BigBuffer<StoredCell>> blocks_;

@@ -34,21 +34,20 @@ std::uint32_t hash_text(std::string_view s) {
     return static_cast<std::uint32_t>(h);
 }
 
+std::size_t header_size(std::size_t bytes) { return bytes < 0x8000 ? 2 : 4; }
+
+}  // namespace
+
 // UTF-16 units of valid UTF-8 never exceed its bytes, so only long text needs counting.
-bool too_long(std::string_view utf8) {
+bool text_too_long(std::string_view utf8) {
     if (utf8.size() <= kMaxTextUnits) return false;
     XlString s;
     to_xl_string(utf8, s);
     return s.units.size() > kMaxTextUnits;
 }
 
-std::size_t header_size(std::size_t bytes) { return bytes < 0x8000 ? 2 : 4; }
-
-}  // namespace
-
-std::string_view SharedStrings::utf8(std::uint32_t index) const {
-    const std::uint32_t w = where_[index];
-    const std::uint8_t* p = chunks_[w >> kChunkBits].get() + (w & (kChunkSize - 1));
+std::string_view SharedStrings::text_at(const std::uint8_t* p) {
+    p += 4;  // the index
     std::size_t n = p[0] | (p[1] << 8);
     if (n & 0x8000) {
         n = ((n & 0x7FFF) << 16) | p[2] | (p[3] << 8);
@@ -57,48 +56,66 @@ std::string_view SharedStrings::utf8(std::uint32_t index) const {
     return {reinterpret_cast<const char*>(p + 2), n};
 }
 
-std::uint32_t SharedStrings::intern(std::string_view text) {
-    if (where_.size() * 2 >= table_size_) grow_table();
-    const std::uint32_t hash = hash_text(text);
+std::string_view SharedStrings::utf8(std::uint32_t index) const { return text_at(at(where_[index])); }
+
+// Three passes over the batch: hash and fetch the table slots, fetch the
+// strings those slots name, then compare and add. Each pass finds in cache
+// what the one before asked for.
+void SharedStrings::intern_batch(const std::string_view* texts, std::size_t n, std::uint32_t* indices) {
+    while ((where_.size() + n) * 2 > table_size_) grow_table();
+    const std::size_t mask = table_size_ - 1;
+    std::uint32_t hashes[kMaxBatch];
+    for (std::size_t i = 0; i < n; ++i) {
+        hashes[i] = hash_text(texts[i]);
+        __builtin_prefetch(&table_[hashes[i] & mask]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t entry = table_[hashes[i] & mask];
+        if (entry != 0 && entry >> 32 == hashes[i]) __builtin_prefetch(at(static_cast<std::uint32_t>(entry) - 1));
+    }
+    for (std::size_t i = 0; i < n; ++i) indices[i] = find_or_add(texts[i], hashes[i]);
+}
+
+std::uint32_t SharedStrings::find_or_add(std::string_view text, std::uint32_t hash) {
     const std::size_t mask = table_size_ - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint64_t entry = table_[slot];
         if (entry == 0) {
-            if (too_long(text)) throw std::runtime_error("文本长度超过 .xls 格式上限 32767 个字符");
             const std::uint32_t index = append(text);
-            table_[slot] = (std::uint64_t{hash} << 32) | (index + 1);
+            table_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{where_.back()} + 1);
             return index;
         }
         if (entry >> 32 != hash) continue;
-        const auto index = static_cast<std::uint32_t>(entry) - 1;
-        if (utf8(index) == text) return index;
+        const std::uint8_t* p = at(static_cast<std::uint32_t>(entry) - 1);
+        if (text_at(p) == text) return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
     }
 }
 
 std::uint32_t SharedStrings::append(std::string_view text) {
     if (where_.size() >= 0x7FFFFFFF) throw std::runtime_error("不同文本的数量超过 .xls 格式上限");
-    const std::size_t size = header_size(text.size()) + text.size();
+    const std::size_t n = text.size();
+    const std::size_t size = 4 + header_size(n) + n;
     if (chunk_used_ + size > kChunkSize) {
-        if (chunks_.size() >= (std::size_t{1} << (32 - kChunkBits)))
-            throw std::runtime_error("文本总量超过 .xls 文件能容纳的上限");
+        if (chunks_.size() >= kMaxChunks) throw std::runtime_error("文本总量超过 .xls 文件能容纳的上限");
         chunks_.push_back(make_big_buffer<std::uint8_t>(kChunkSize, false));
         chunk_used_ = 0;
     }
+    const auto index = static_cast<std::uint32_t>(where_.size());
     std::uint8_t* p = chunks_.back().get() + chunk_used_;
-    const std::size_t n = text.size();
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(index >> (8 * k));
     if (n < 0x8000) {
-        p[0] = n & 0xFF;
-        p[1] = static_cast<std::uint8_t>(n >> 8);
+        p[4] = n & 0xFF;
+        p[5] = static_cast<std::uint8_t>(n >> 8);
     } else {
-        p[0] = (n >> 16) & 0xFF;
-        p[1] = static_cast<std::uint8_t>(0x80 | (n >> 24));
-        p[2] = n & 0xFF;
-        p[3] = (n >> 8) & 0xFF;
+        p[4] = (n >> 16) & 0xFF;
+        p[5] = static_cast<std::uint8_t>(0x80 | (n >> 24));
+        p[6] = n & 0xFF;
+        p[7] = (n >> 8) & 0xFF;
     }
-    std::memcpy(p + header_size(n), text.data(), n);
+    std::memcpy(p + 4 + header_size(n), text.data(), n);
     where_.push_back(static_cast<std::uint32_t>(((chunks_.size() - 1) << kChunkBits) | chunk_used_));
     chunk_used_ += size;
-    return static_cast<std::uint32_t>(where_.size() - 1);
+    return index;
 }
 
 void SharedStrings::grow_table() {

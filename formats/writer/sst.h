@@ -22,31 +22,42 @@ public:
     SharedStrings(const SharedStrings&) = delete;
     SharedStrings& operator=(const SharedStrings&) = delete;
 
-    // The table index of `utf8`, added when new. Throws std::runtime_error
-    // for text over 32767 UTF-16 units.
-    std::uint32_t intern(std::string_view utf8);
+    // The table indices of `n` texts (at most kMaxBatch), each added when new.
+    // The texts must have passed text_too_long().
+    static constexpr std::size_t kMaxBatch = 64;
+    void intern_batch(const std::string_view* texts, std::size_t n, std::uint32_t* indices);
 
     std::size_t size() const { return where_.size(); }
     std::string_view utf8(std::uint32_t index) const;
 
 private:
-    // Each string is kept as its byte count (2 bytes, or 4 with the top bit of
-    // the first two set) followed by its bytes. Chunks never move, and no
-    // string straddles two of them.
+    // Each string is kept as its table index (4 bytes), its byte count (2
+    // bytes, or 4 with the top bit of the first two set) and its bytes, so that
+    // a lookup touches the table slot and the string and nothing else. Chunks
+    // never move, and no string straddles two of them.
     static constexpr unsigned kChunkBits = 21;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+    static constexpr std::size_t kMaxChunks = (std::size_t{1} << (32 - kChunkBits)) - 1;
 
+    const std::uint8_t* at(std::uint32_t where) const {
+        return chunks_[where >> kChunkBits].get() + (where & (kChunkSize - 1));
+    }
+    static std::string_view text_at(const std::uint8_t* p);
+    std::uint32_t find_or_add(std::string_view text, std::uint32_t hash);
     std::uint32_t append(std::string_view utf8);
     void grow_table();
 
     std::vector<BigBuffer<std::uint8_t>> chunks_;
     std::size_t chunk_used_ = kChunkSize;
     std::vector<std::uint32_t> where_;  // chunk number << kChunkBits | offset
-    // Open addressing; 0 = free, else the string's 32-bit hash above index + 1,
-    // so that probing and growing rarely touch the strings themselves.
+    // Open addressing; 0 = free, else the string's 32-bit hash above its
+    // where_ value + 1, so that probing and growing rarely touch the strings.
     BigBuffer<std::uint64_t> table_;
     std::size_t table_size_ = 0;
 };
+
+// Whether `utf8` is longer than a BIFF8 string can be.
+bool text_too_long(std::string_view utf8);
 
 // A string in the form BIFF8 stores it.
 struct XlString {

@@ -17,7 +17,7 @@
 namespace formats {
 
 struct XlsSheet::Impl {
-    xls_writer::SharedStrings* strings;
+    explicit Impl(xls_writer::SharedStrings& strings) : cells(strings) {}
     xls_writer::CellStore cells;
 };
 
@@ -62,8 +62,7 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
     for (const auto& s : impl_->sheets) names.push_back(s.name);
     xls_writer::check_sheet_name(name, names);
     if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
-    auto impl = std::make_unique<XlsSheet::Impl>();
-    impl->strings = &impl_->strings;
+    auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings);
     auto handle = std::make_unique<XlsSheet>(impl.get());
     impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
     return *impl_->sheets.back().handle;
@@ -72,6 +71,7 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
 void XlsWorkbook::save(const std::string& path) const {
     xls_writer::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
+        for (auto& s : impl_->sheets) s.impl->cells.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
         std::vector<xls_writer::BoundSheetEntry> entries;
         for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
@@ -101,12 +101,12 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 
 void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value) {
     check_place(row, col);
-    impl_->cells.put(row, col, value, *impl_->strings);
+    impl_->cells.put(row, col, value);
 }
 
 void XlsSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
     check_place(row, col);
-    impl_->cells.put_text(row, col, utf8, *impl_->strings);
+    impl_->cells.put_text(row, col, utf8);
 }
 
 }  // namespace formats

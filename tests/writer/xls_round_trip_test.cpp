@@ -187,11 +187,22 @@ TEST(RoundTripOverwrite, LaterWriteWins) {
     s.write(0, 2, text("gone"));
     s.write(0, 2, Cell{});
     s.write(1, 0, text("second"));
+    s.write(1, 1, text("old"));
+    s.write(1, 1, text("new"));
     s.write(3, 3, Cell{});  // an empty write alone leaves no trace
+    // Text is looked up in batches: replacing text written many cells
+    // earlier, and text written just before, must both hold.
+    for (std::uint32_t c = 0; c < 200; ++c) s.write(2, c, text("t" + std::to_string(c)));
+    s.write(2, 0, text("again"));
+    s.write(2, 199, 7.0);
     wb.save(path);
     const auto got = testing_support::read_with_xlrd(path);
     ASSERT_EQ(got.size(), 1u);
-    expect_same(got[0].rows, Rows{{2.0, text("second")}, {text("second")}}, "overwrite");
+    formats::Row third;
+    for (int c = 0; c < 200; ++c) third.push_back(text("t" + std::to_string(c)));
+    third[0] = text("again");
+    third[199] = 7.0;
+    expect_same(got[0].rows, Rows{{2.0, text("second")}, {text("second"), text("new")}, third}, "overwrite");
 }
 
 }  // namespace
