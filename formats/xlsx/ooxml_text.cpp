@@ -1,6 +1,7 @@
 #include "formats/xlsx/ooxml_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "formats/number_text.h"
 #include "formats/text_decode.h"
@@ -79,9 +80,10 @@ bool zone_or_end(std::string_view s, std::size_t at) {
 
 }  // namespace
 
-void decode_ooxml_escapes(std::string& text) {
-    if (!is_valid_utf8(text)) text = utf8_lossy(text);
-    if (text.find("_x") == std::string::npos) return;
+void decode_ooxml_escapes(std::string& text, bool known_valid_utf8) {
+    if (!known_valid_utf8 && !is_valid_utf8(text)) text = utf8_lossy(text);
+    // Most text holds no underscore at all; memchr tells that fastest.
+    if (!std::memchr(text.data(), '_', text.size()) || text.find("_x") == std::string::npos) return;
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;

@@ -12,8 +12,9 @@ namespace formats::xlsx {
 // such as _x000D_ for a carriage return; _x005F_ escapes the underscore)
 // with the character it stands for. Surrogate pairs written as two escapes
 // join; a lone surrogate becomes U+FFFD. Invalid UTF-8 is dropped, so the
-// result is always valid UTF-8.
-void decode_ooxml_escapes(std::string& text);
+// result is always valid UTF-8; `known_valid_utf8` spares the check for
+// text already known to be.
+void decode_ooxml_escapes(std::string& text, bool known_valid_utf8 = false);
 
 class XmlScanner;
 

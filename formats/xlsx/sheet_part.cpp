@@ -1,6 +1,9 @@
 #include "formats/xlsx/sheet_part.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "formats/number_text.h"
@@ -17,6 +20,10 @@ constexpr long kMaxColumns = 16384;
 constexpr double k1904Offset = 1462;
 
 using Token = XmlScanner::Token;
+
+// Out of line, so that the per-cell functions that may throw stay small enough to inline.
+[[noreturn]] [[gnu::cold]] void too_many_rows() { throw SheetError("有超出 Excel 范围的行（最多 1048576 行）"); }
+[[noreturn]] [[gnu::cold]] void too_many_columns() { throw SheetError("有超出 Excel 范围的列（最多 16384 列）"); }
 
 // A non-negative decimal index (row numbers, style and string indexes); ten
 // digits at most, which is past every range checked later and cannot overflow.
@@ -41,7 +48,7 @@ std::optional<CellRef> parse_ref(std::string_view s) {
     long column = 0;
     while (i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z'))) {
         column = column * 26 + ((s[i] | 0x20) - 'a' + 1);
-        if (column > kMaxColumns) throw SheetError("有超出 Excel 范围的列（最多 16384 列）");
+        if (column > kMaxColumns) too_many_columns();
         ++i;
     }
     if (i == 0) return std::nullopt;
@@ -50,7 +57,7 @@ std::optional<CellRef> parse_ref(std::string_view s) {
     if (i == s.size()) return ref;
     const auto row = parse_index(s.substr(i));
     if (!row || *row < 1) return std::nullopt;
-    if (*row > kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
+    if (*row > kMaxRows) too_many_rows();
     ref.row = *row - 1;
     return ref;
 }
@@ -68,13 +75,85 @@ CellType cell_type(std::string_view t) {
     return CellType::Number;
 }
 
+// The bytes a cell with long attribute values may take; a cell that
+// runs past them, or past the end of the window, goes the general way.
+constexpr std::size_t kUsualCellLookahead = 1024;
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The first `c` in `text` from `from` on, or npos. The values and cell
+// texts searched are mostly a few bytes long, where a call to memchr costs
+// more than the search.
+std::size_t find_byte(std::string_view text, std::size_t from, char c) {
+    const std::size_t near_end = std::min(text.size(), from + 16);
+    for (std::size_t i = from; i < near_end; ++i)
+        if (text[i] == c) return i;
+    if (near_end == text.size()) return std::string_view::npos;
+    const void* at = std::memchr(text.data() + near_end, c, text.size() - near_end);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
+template <std::size_t N>
+bool starts_with(std::string_view text, const char (&literal)[N]) {
+    return text.size() >= N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+// `text` opens with `open`, then holds text without markup up to `close`:
+// sets `raw` to that text.
+template <std::size_t N, std::size_t M>
+bool content_between(std::string_view text, const char (&open)[N], const char (&close)[M], std::string_view& raw) {
+    if (!starts_with(text, open)) return false;
+    const std::size_t end = find_byte(text, N - 1, '<');
+    if (end == std::string_view::npos) return false;
+    if (!starts_with(text.substr(end), close)) return false;
+    raw = text.substr(N - 1, end - (N - 1));
+    return true;
+}
+
+// References and carriage returns are the only things decoding changes.
+bool needs_xml_decoding(std::string_view raw) {
+    for (char c : raw)
+        if (c == '&' || c == '\r') return true;
+    return false;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Numbers as programs write them, such as "-1234.56": with at most 15
+// digits the digits make an integer a double holds exactly, and one
+// division by an exact power of ten rounds once, to the same double the
+// general conversion gives. Everything else goes to parse_decimal.
+std::optional<double> parse_number(std::string_view s) {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0, fraction_digits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    const std::size_t integer_digits = digits;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        fraction_digits = digits - integer_digits;
+        if (fraction_digits == 0) return parse_decimal(s);
+    }
+    if (p != end || integer_digits == 0 || digits > 15) return parse_decimal(s);
+    const double v = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
+    return negative ? -v : v;
+}
+
 class SheetBuilder {
 public:
     explicit SheetBuilder(const SheetContext& c) : context_(c) {}
 
     void parse(XmlScanner& scanner) {
         bool in_data = false;
-        for (auto token = scanner.next(); token != Token::End; token = scanner.next()) {
+        for (;;) {
+            if (in_data && read_usual_cell(scanner)) continue;
+            const auto token = scanner.next();
+            if (token == Token::End) break;
             if (token == Token::Close && in_data && scanner.name() == "sheetData") break;
             if (token != Token::Open) continue;
             const auto name = scanner.name();
@@ -94,65 +173,135 @@ private:
     void start_row(const XmlScanner& scanner) {
         const auto r = scanner.raw_attribute("r");
         const auto index = r ? parse_index(trim_xml_space(*r)) : std::nullopt;
-        if (index && *index > kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
+        if (index && *index > kMaxRows) too_many_rows();
         row_ = index && *index >= 1 ? *index - 1 : row_ + 1;
-        if (row_ >= kMaxRows) throw SheetError("有超出 Excel 范围的行（最多 1048576 行）");
+        if (row_ >= kMaxRows) too_many_rows();
         next_column_ = 0;
     }
 
-    void read_cell(XmlScanner& scanner) {
-        long row = row_ < 0 ? 0 : row_;
-        long column = next_column_;
+    struct CellHead {
+        long row = 0;
+        long column = 0;
         CellType type = CellType::Number;
+        std::optional<DateKind> date_kind;
+    };
+
+    // Where the cell goes and how to read its value, from its attributes as
+    // for_each_attribute(f) hands them over (local name, raw value), in order.
+    template <typename ForEachAttribute>
+    CellHead cell_head(ForEachAttribute&& for_each_attribute) {
+        CellHead head;
+        head.row = row_ < 0 ? 0 : row_;
+        head.column = next_column_;
         std::optional<std::string_view> style;
-        // One pass over the attributes: this runs for every cell.
-        scanner.for_each_attribute([&](std::string_view name, std::string_view value) {
+        for_each_attribute([&](std::string_view name, std::string_view value) {
             if (name.size() != 1) return;
             if (name[0] == 'r') {
                 if (const auto ref = parse_ref(trim_xml_space(value))) {
-                    column = ref->column;
-                    if (ref->row >= 0) row = ref->row;
+                    head.column = ref->column;
+                    if (ref->row >= 0) head.row = ref->row;
                 }
             } else if (name[0] == 't') {
-                type = cell_type(value);
+                head.type = cell_type(value);
             } else if (name[0] == 's') {
                 style = value;
             }
         });
-        if (column >= kMaxColumns) throw SheetError("有超出 Excel 范围的列（最多 16384 列）");
-        next_column_ = column + 1;
+        if (head.column >= kMaxColumns) too_many_columns();
+        next_column_ = head.column + 1;
 
-        std::optional<DateKind> date_kind;
         if (style) {
             const auto index = parse_index(trim_xml_space(*style));
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
-                date_kind = (*styles)[static_cast<std::size_t>(*index)];
+                head.date_kind = (*styles)[static_cast<std::size_t>(*index)];
         }
+        return head;
+    }
 
+    void read_cell(XmlScanner& scanner) {
+        const CellHead head = cell_head([&](auto&& f) { scanner.for_each_attribute(f); });
         read_cell_content(scanner);
-        Cell cell = make_value(type, date_kind);
-        if (!is_empty(cell)) put(row, column, std::move(cell));
+        finish_cell(head);
+    }
+
+    // Nearly every cell a program writes has one of a few shapes, with each
+    // attribute written as name="value" after one space:
+    //   <c .../>   <c ...></c>   <c ...><v>TEXT</v></c>   <c ...><is><t>TEXT</t></is></c>
+    // Matching these straight from the input spares the token-by-token walk,
+    // which took most of the reading time. Anything else (other spacing,
+    // quotes or prefixes, a tag cut by the window's end) returns false with
+    // nothing consumed, and the general path reads it.
+    bool read_usual_cell(XmlScanner& scanner) {
+        const std::string_view in = scanner.peek(kUsualCellLookahead);
+        if (in.size() < 3 || in[0] != '<' || in[1] != 'c') return false;
+        // Attributes are kept until the tag is known to be well-formed, so
+        // that a malformed one fails as XML before any value is judged.
+        struct Attribute {
+            std::string_view name, value;
+        };
+        Attribute attributes[4];
+        std::size_t count = 0;
+        std::size_t i = 2;
+        for (;;) {
+            if (i >= in.size()) return false;
+            if (in[i] == '>' || in[i] == '/') break;
+            if (in[i] != ' ') return false;
+            while (i < in.size() && in[i] == ' ') ++i;
+            if (i >= in.size()) return false;
+            if (in[i] == '>' || in[i] == '/') break;
+            const std::size_t name_start = i;
+            while (i < in.size() && is_ascii_letter(in[i])) ++i;
+            if (i == name_start || i + 1 >= in.size() || in[i] != '=' || in[i + 1] != '"') return false;
+            const std::string_view name = in.substr(name_start, i - name_start);
+            const std::size_t value_start = i + 2;
+            i = find_byte(in, value_start, '"');
+            if (i == std::string_view::npos) return false;
+            if (name.size() == 1) {  // longer names (cm, vm, ph, xmlns) mean nothing to a value
+                if (count == std::size(attributes)) return false;
+                attributes[count++] = {name, in.substr(value_start, i - value_start)};
+            }
+            ++i;
+        }
+        const bool empty = in[i] == '/';
+        if (empty && (i + 1 >= in.size() || in[i + 1] != '>')) return false;
+        i += empty ? 2 : 1;
+
+        const CellHead head = cell_head([&](auto&& f) {
+            for (std::size_t k = 0; k < count; ++k) f(attributes[k].name, attributes[k].value);
+        });
+        clear_content();
+        const std::string_view rest = in.substr(i);
+        std::string_view raw;
+        if (empty) {
+            scanner.skip(i);
+        } else if (starts_with(rest, "</c>")) {
+            scanner.skip(i + 4);
+        } else if (content_between(rest, "<v>", "</v></c>", raw)) {
+            scanner.skip(static_cast<std::size_t>(raw.data() + raw.size() - in.data()) + 8);
+            set_value(raw);
+        } else if (content_between(rest, "<is><t>", "</t></is></c>", raw)) {
+            scanner.skip(static_cast<std::size_t>(raw.data() + raw.size() - in.data()) + 13);
+            set_inline(raw);
+        } else {
+            scanner.skip(i);
+            read_cell_content(scanner);
+        }
+        finish_cell(head);
+        return true;
+    }
+
+    void finish_cell(const CellHead& head) {
+        Cell cell = make_value(head.type, head.date_kind);
+        if (!is_empty(cell)) put(head.row, head.column, std::move(cell));
     }
 
     // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
     void read_cell_content(XmlScanner& scanner) {
-        value_.clear();
-        inline_.clear();
-        has_value_ = has_inline_ = false;
+        clear_content();
         std::string_view raw;
-        if (scanner.take_simple_content("<v>", "</v></c>", raw)) {
-            append_xml_text(raw, value_);
-            has_value_ = true;
-            return;
-        }
-        if (scanner.take_simple_content("<is><t>", "</t></is></c>", raw)) {
-            // Not preserved, so the written whitespace around the text goes.
-            raw = trim_xml_space(raw);
-            append_xml_text(raw, inline_);
-            has_inline_ = true;
-            return;
-        }
+        if (scanner.take_simple_content("<v>", "</v></c>", raw)) return set_value(raw);
+        if (scanner.take_simple_content("<is><t>", "</t></is></c>", raw)) return set_inline(raw);
         enum class Into { None, Value, InlineText } into = Into::None;
         int depth = 0, phonetic_depth = 0;
         bool in_is = false;
@@ -195,40 +344,75 @@ private:
         }
     }
 
+    void clear_content() {
+        value_.clear();
+        inline_.clear();
+        value_is_raw_ = has_value_ = has_inline_ = inline_facts_known_ = false;
+    }
+
+    // <v> text: nearly always a number or an index with nothing to decode,
+    // read where it stands instead of being copied.
+    void set_value(std::string_view raw) {
+        has_value_ = true;
+        value_is_raw_ = !needs_xml_decoding(raw);
+        if (value_is_raw_) raw_value_ = raw;
+        else append_xml_text(raw, value_);
+    }
+
+    // Decoded into reused room and then copied, so that each cell's text
+    // takes a block of its own size and room is never zero-filled first.
+    void set_inline(std::string_view raw) {
+        // Not preserved, so the written whitespace around the text goes.
+        raw = trim_xml_space(raw);
+        if (scratch_.size() < raw.size()) scratch_.resize(std::max(raw.size(), 2 * scratch_.size()));
+        inline_facts_ = decode_xml_text(raw, scratch_.data());
+        inline_.assign(scratch_.data(), inline_facts_.size);
+        has_inline_ = inline_facts_known_ = true;
+    }
+
+    std::string_view value() const { return value_is_raw_ ? raw_value_ : std::string_view(value_); }
+
     Cell make_value(CellType type, std::optional<DateKind> date_kind) {
+        const std::string_view v = value();
         if (type == CellType::InlineString) {
-            if (has_inline_) return text_value(std::move(inline_));
+            if (has_inline_) {
+                // The facts gathered while decoding spare both passes over most text.
+                if (!inline_facts_known_) decode_ooxml_escapes(inline_);
+                else if (!inline_facts_.ascii_source || inline_facts_.underscore)
+                    decode_ooxml_escapes(inline_, inline_facts_.ascii_source);
+                return std::move(inline_);
+            }
             // Some writers put an inline string's text in <v>.
-            return has_value_ && !value_.empty() ? text_value(std::move(value_)) : Cell{};
+            return has_value_ && !v.empty() ? text_value(std::string(v)) : Cell{};
         }
         // An empty <v/> holds nothing, whatever the type says.
-        if (!has_value_ || value_.empty()) return {};
+        if (!has_value_ || v.empty()) return {};
         if (type == CellType::SharedString) {
-            const auto index = parse_index(trim_xml_space(value_));
+            const auto index = parse_index(trim_xml_space(v));
             const auto text = index && *index >= 0 && context_.shared_strings
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
                                   : std::nullopt;
             if (!text) throw SheetError("有单元格引用了不存在的共享字符串");
             return std::string(*text);
         }
-        if (type == CellType::FormulaString) return text_value(std::move(value_));
+        if (type == CellType::FormulaString) return text_value(std::string(v));
         if (type == CellType::Boolean) {
-            const auto v = trim_xml_space(value_);
-            return v == "1" || v == "true" || v == "TRUE";
+            const auto b = trim_xml_space(v);
+            return b == "1" || b == "true" || b == "TRUE";
         }
         if (type == CellType::Error) {
             ErrorCode code;
-            if (error_from_text(trim_xml_space(value_), code)) return CellError{code};
-            return text_value(std::move(value_));  // an error newer than the cell type knows, kept as its text
+            if (error_from_text(trim_xml_space(v), code)) return CellError{code};
+            return text_value(std::string(v));  // an error newer than the cell type knows, kept as its text
         }
         if (type == CellType::IsoDate) {
-            auto date = iso8601_to_serial(value_);
-            if (!date) return text_value(std::move(value_));
+            auto date = iso8601_to_serial(v);
+            if (!date) return text_value(std::string(v));
             if (date_kind) date->kind = *date_kind;
             return *date;
         }
-        const auto number = parse_decimal(value_);
-        if (!number) return text_value(std::move(value_));
+        const auto number = parse_number(v);
+        if (!number) return text_value(std::string(v));
         if (date_kind) return DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind};
         return *number;
     }
@@ -247,16 +431,19 @@ private:
         const std::size_t room_before = target.capacity();
         // Rows of one sheet tend to be alike: start each at the last width seen.
         if (room_before == 0 && last_width_ > c) target.reserve(last_width_);
-        if (target.size() <= c) target.resize(c + 1);
+        // Cells mostly come in column order: append them without a blank first.
+        const bool append = target.size() == c;
+        if (append) target.push_back(std::move(cell));
+        else if (target.size() < c) target.resize(c + 1);
         grid_cells_ += target.capacity() - room_before;
         if (grid_cells_ > context_.max_cells)
             throw SheetError("超过 " + std::to_string(context_.max_cells) + " 个单元格，太大了");
-        if (const auto* text = std::get_if<std::string>(&cell)) {
+        Cell& placed = append ? target.back() : (target[c] = std::move(cell));
+        if (const auto* text = std::get_if<std::string>(&placed)) {
             text_bytes_ += text->size();
             if (text_bytes_ > kMaxSheetTextBytes)
                 throw SheetError("的文字超过 " + std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
         }
-        target[c] = std::move(cell);
         last_width_ = target.size();
     }
 
@@ -268,8 +455,11 @@ private:
     std::size_t text_bytes_ = 0;
     std::size_t last_width_ = 0;
     std::string value_, inline_;
+    std::string_view raw_value_;  // the <v> text where it stands, when value_is_raw_
     TextRun piece_;
-    bool has_value_ = false, has_inline_ = false;
+    std::string scratch_;
+    DecodedText inline_facts_;  // of inline_, when inline_facts_known_ (filled by set_inline)
+    bool value_is_raw_ = false, has_value_ = false, has_inline_ = false, inline_facts_known_ = false;
 };
 
 }  // namespace

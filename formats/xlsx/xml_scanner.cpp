@@ -1,6 +1,7 @@
 #include "formats/xlsx/xml_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "formats/text_decode.h"
@@ -84,26 +85,43 @@ void append_utf8(char32_t cp, std::string& out) {
     out.append(buf, encode_utf8(cp, buf));
 }
 
-// Decoding never lengthens text (a reference is longer than its character,
-// CR LF shrinks to LF), so the result is written in place into room made
-// once, instead of appended piece by piece.
-void append_xml_text(std::string_view raw, std::string& out) {
-    const std::size_t start = out.size();
-    out.resize(start + raw.size());
-    char* w = out.data() + start;
+namespace {
+
+// Bytes that decoding copies as they are and that tell nothing about the
+// text: all but '&', CR, '_' and the bytes of non-ASCII characters.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 0x80; ++c) plain[c] = c != '&' && c != '\r' && c != '_';
+    return plain;
+}();
+
+}  // namespace
+
+// One pass that copies, decodes and notes what later passes look for; cell
+// text is short, so a byte loop beats calls to memchr and memcpy.
+DecodedText decode_xml_text(std::string_view raw, char* const out) {
+    DecodedText facts;
+    char* w = out;
     const char* p = raw.data();
     const char* const end = p + raw.size();
     while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '&' && *q != '\r') ++q;
-        std::memcpy(w, p, static_cast<std::size_t>(q - p));
-        w += q - p;
-        p = q;
-        if (p == end) break;
-        if (*p == '\r') {
+        const char c = *p;
+        if (kPlainByte[static_cast<unsigned char>(c)]) {
+            *w++ = c;
+            ++p;
+            continue;
+        }
+        if (c == '\r') {
             *w++ = '\n';
             ++p;
             if (p < end && *p == '\n') ++p;
+            continue;
+        }
+        if (c != '&') {
+            if (c == '_') facts.underscore = true;
+            else facts.ascii_source = false;
+            *w++ = c;
+            ++p;
             continue;
         }
         // Decimal character references carry most non-ASCII text in some
@@ -113,6 +131,7 @@ void append_xml_text(std::string_view raw, std::string& out) {
             char32_t cp = 0;
             while (d < end && *d >= '0' && *d <= '9' && d - p < 10) cp = cp * 10 + static_cast<char32_t>(*d++ - '0');
             if (d < end && *d == ';' && cp != 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+                if (cp == '_') facts.underscore = true;
                 w += encode_utf8(cp, w);
                 p = d + 1;
                 continue;
@@ -123,10 +142,21 @@ void append_xml_text(std::string_view raw, std::string& out) {
         const std::size_t n =
             semi < end && *semi == ';' ? decode_reference(std::string_view(p + 1, static_cast<std::size_t>(semi - p - 1)), w) : 0;
         if (n == 0) throw XmlError("bad reference");
+        if (n == 1 && *w == '_') facts.underscore = true;
         w += n;
         p = semi + 1;
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    facts.size = static_cast<std::size_t>(w - out);
+    return facts;
+}
+
+// Decoding never lengthens text (a reference is longer than its character,
+// CR LF shrinks to LF), so the result is written in place into room made
+// once, instead of appended piece by piece.
+void append_xml_text(std::string_view raw, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + raw.size());
+    out.resize(start + decode_xml_text(raw, out.data() + start).size);
 }
 
 void append_cdata_text(std::string_view raw, std::string& out) {

@@ -60,6 +60,18 @@ public:
     // nothing and returns false; the caller then walks the tokens.
     bool take_simple_content(std::string_view open, std::string_view close, std::string_view& raw);
 
+    // The unread input as it stands, at least `ahead` bytes of it unless the
+    // part ends sooner; empty while the Close of an empty element is still
+    // due. Lets a caller match the shapes it meets most itself, much faster
+    // than token by token; skip() then consumes what it matched.
+    std::string_view peek(std::size_t ahead) {
+        if (pending_close_) return {};
+        if (!at_end_ && xml_.size() - pos_ < ahead) fill(ahead);
+        return xml_.substr(pos_);
+    }
+    // Consumes `count` bytes of what peek() returned.
+    void skip(std::size_t count) { pos_ += count; }
+
     // Text: appends the text with references decoded and line ends normalized.
     void append_text(std::string& out) const;
     // Text: the text as written, and whether it came from a CDATA section.
@@ -110,6 +122,17 @@ void XmlScanner::for_each_attribute(F&& f) const {
 // and lone CR to LF, as an XML processor does for text and attribute values.
 // Throws XmlError on an unknown or malformed reference.
 void append_xml_text(std::string_view raw, std::string& out);
+
+// What decode_xml_text found, so that callers may skip passes over the text.
+struct DecodedText {
+    std::size_t size = 0;       // bytes written
+    bool ascii_source = true;   // every non-ASCII byte came from a reference: the text is valid UTF-8
+    bool underscore = false;    // the text holds a '_'
+};
+
+// The same, written to `out`, which must have room for raw.size() bytes:
+// decoding never lengthens text.
+DecodedText decode_xml_text(std::string_view raw, char* out);
 
 // The same for CDATA content, which holds no references.
 void append_cdata_text(std::string_view raw, std::string& out);
