@@ -34,6 +34,16 @@ std::uint32_t hash_text(std::string_view s) {
     return static_cast<std::uint32_t>(h);
 }
 
+bool is_ascii(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t n = s.size();
+    for (; n >= 8; n -= 8, p += 8)
+        if (load64(p) & 0x8080808080808080u) return false;
+    unsigned char high = 0;
+    while (n--) high |= *p++;
+    return high < 0x80;
+}
+
 std::size_t header_size(std::size_t bytes) { return bytes < 0x8000 ? 2 : 4; }
 
 }  // namespace
@@ -43,7 +53,7 @@ bool text_too_long(std::string_view utf8) {
     if (utf8.size() <= kMaxTextUnits) return false;
     XlString s;
     to_xl_string(utf8, s);
-    return s.units.size() > kMaxTextUnits;
+    return s.size() > kMaxTextUnits;
 }
 
 std::string_view SharedStrings::text_at(const std::uint8_t* p) {
@@ -134,6 +144,13 @@ void SharedStrings::grow_table() {
 }
 
 void to_xl_string(std::string_view utf8, XlString& out) {
+    out.wide = false;
+    if (is_ascii(utf8)) {
+        out.ascii = utf8;
+        out.units.clear();
+        return;
+    }
+    out.ascii = {};
     utf8_to_utf16(utf8, out.units);
     out.wide = !all_below_256(out.units.data(), out.units.size());
 }

@@ -60,9 +60,12 @@ private:
 bool text_too_long(std::string_view utf8);
 
 // A string in the form BIFF8 stores it.
+// ASCII text, the most common, is its own one-byte form and is not copied.
 struct XlString {
-    std::u16string units;
-    bool wide = false;  // some character is above U+00FF: two bytes each
+    std::string_view ascii;  // the text itself when it is all ASCII, else empty
+    std::u16string units;    // otherwise, the UTF-16 code units
+    bool wide = false;       // some character is above U+00FF: two bytes each
+    std::size_t size() const { return ascii.empty() ? units.size() : ascii.size(); }
 };
 void to_xl_string(std::string_view utf8, XlString& out);
 

@@ -24,7 +24,7 @@ bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 // width. A wide string whose next stretch is all below U+0100 drops to one byte
 // per character for that record, as Excel does; a surrogate pair is never cut.
 Segment plan_segment(const XlString& s, std::size_t from, std::size_t room) {
-    const std::size_t left = s.units.size() - from;
+    const std::size_t left = s.size() - from;
     const std::size_t narrow = std::min(left, room);
     if (!s.wide) return {false, narrow};
     if (narrow > 0 && all_below_256(s.units.data() + from, narrow)) return {false, narrow};
@@ -58,7 +58,8 @@ private:
 };
 
 void put_segment(RecordData& rec, const XlString& s, std::size_t from, Segment seg) {
-    put_units(rec, s.units.data() + from, seg.units, seg.wide);
+    if (!s.ascii.empty()) rec.raw(s.ascii.data() + from, seg.units);
+    else put_units(rec, s.units.data() + from, seg.units, seg.wide);
 }
 
 struct BucketStart {
@@ -71,15 +72,15 @@ BucketStart put_string(SstRecords& recs, const XlString& s) {
     constexpr std::size_t kHeader = 3;  // cch (2 bytes) and the option flags
     Segment seg{false, 0};
     if (recs.room() >= kHeader) seg = plan_segment(s, 0, recs.room() - kHeader);
-    if (recs.room() < kHeader || (!s.units.empty() && seg.units == 0)) {
+    if (recs.room() < kHeader || (s.size() > 0 && seg.units == 0)) {
         recs.finish();
         seg = plan_segment(s, 0, recs.room() - kHeader);
     }
     const BucketStart start{recs.stream_position(), recs.record_offset()};
-    recs.data().u16(static_cast<std::uint16_t>(s.units.size())).u8(seg.wide ? 1 : 0);
+    recs.data().u16(static_cast<std::uint16_t>(s.size())).u8(seg.wide ? 1 : 0);
     put_segment(recs.data(), s, 0, seg);
     std::size_t done = seg.units;
-    while (done < s.units.size()) {
+    while (done < s.size()) {
         recs.finish();
         seg = plan_segment(s, done, recs.room() - 1);
         recs.data().u8(seg.wide ? 1 : 0);
