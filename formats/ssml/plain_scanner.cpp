@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ constexpr bool is_name_char(char c) {
     return is_letter(c) || is_digit(c) || c == ':' || c == '-' || c == '_' || c == '.';
 }
 constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Each byte of a name folded to lower case, and 0 for a byte that ends it.
+constexpr std::array<char, 256> make_name_folds() {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        if (is_name_char(static_cast<char>(c))) t[c] = fold(static_cast<char>(c));
+    return t;
+}
+constexpr std::array<char, 256> kNameFolds = make_name_folds();
+char name_fold(char c) { return kNameFolds[static_cast<unsigned char>(c)]; }
 
 // libxml2 reads names into a buffer of 100 and cuts longer ones short.
 constexpr std::size_t kMaxName = 99;
@@ -68,11 +79,11 @@ Role role_of(std::string_view folded) {
 class RoleCache {
 public:
     Role operator()(std::string_view folded) {
-        for (Entry& e : entries_)
-            if (e.name == folded) return e.role;
-        const Role role = role_of(folded);
-        entries_[next_++ % entries_.size()] = {std::string(folded), role};
-        return role;
+        Entry& e = entries_[(folded.size() * 31 + static_cast<unsigned char>(folded.front()) * 7 +
+                             static_cast<unsigned char>(folded.back())) %
+                            entries_.size()];
+        if (e.name != folded) e = {std::string(folded), role_of(folded)};
+        return e.role;
     }
 
 private:
@@ -80,8 +91,7 @@ private:
         std::string name;
         Role role = Role::Plain;
     };
-    std::array<Entry, 16> entries_{};
-    std::size_t next_ = 0;
+    std::array<Entry, 64> entries_{};
 };
 
 bool is_xml_char(std::uint32_t c) {
@@ -183,24 +193,26 @@ private:
     }
 
     bool start_tag() {
-        const char* q = p_ + 1;
-        name_.clear();
-        while (q < end_ && is_name_char(*q)) name_.push_back(fold(*q++));
-        if (name_.size() > kMaxName || q == end_) return false;
+        const char* const name = p_ + 1;
+        const char* q = name;
+        std::size_t n = 0;
+        for (char f; q < end_ && n <= kMaxName && (f = name_fold(*q)) != 0; ++q) name_[n++] = f;
+        if (n > kMaxName || q == end_) return false;
         if (!is_blank(*q) && *q != '>' && *q != '/') return false;
-        const Role role = roles_(name_);
+        const std::string_view folded(name_.data(), n);
+        const Role role = roles_(folded);
         if (depth_ == 0) {
             // The first element opens the implied html and body around it.
             if (role != Role::Plain) return false;
-            open("html", {});
-            open("body", {});
+            open("html", "html", {});
+            open("body", "body", {});
         } else if (role == Role::Declined || (role != Role::Plain && top_is_implied())) {
             return false;
         }
         p_ = q;
         bool empty = false;
         if (!attributes(empty)) return false;
-        open(name_, attributes_);
+        open(folded, std::string_view(name, n), attributes_);
         if (empty) close_top();
         return true;
     }
@@ -226,9 +238,12 @@ private:
             }
             if (!is_letter(*p_) && *p_ != '_' && *p_ != ':') return false;
             Span span{values_.size(), 0, nullptr, 0, 0};
-            while (p_ < end_ && is_name_char(*p_)) values_.push_back(fold(*p_++));
-            span.name_size = values_.size() - span.name_at;
+            const char* name = p_;
+            while (p_ < end_ && name_fold(*p_) != 0) ++p_;
+            span.name_size = static_cast<std::size_t>(p_ - name);
             if (span.name_size > kMaxName) return false;
+            values_.append(name, span.name_size);
+            for (std::size_t i = span.name_at; i < values_.size(); ++i) values_[i] = name_fold(values_[i]);
             skip_blanks();
             if (p_ == end_ || *p_ != '=') return false;
             ++p_;
@@ -282,13 +297,20 @@ private:
     std::string_view slice(std::size_t at, std::size_t size) const { return std::string_view(values_).substr(at, size); }
 
     bool end_tag() {
+        if (top_is_implied()) return false;
+        const Open& top = stack_[depth_ - 1];
         const char* q = p_ + 2;
-        if (top_is_implied() || q == end_ || !is_letter(*q)) return false;
-        const std::string& top = names_[depth_ - 1];
-        std::size_t i = 0;
-        for (; q < end_ && is_name_char(*q); ++q, ++i)
-            if (i >= top.size() || fold(*q) != top[i]) return false;
-        if (i != top.size()) return false;
+        // Mostly the end tag is spelt as its start tag was.
+        if (static_cast<std::size_t>(end_ - q) > top.size && std::memcmp(q, top.spelt, top.size) == 0 &&
+            name_fold(q[top.size]) == 0) {
+            q += top.size;
+        } else {
+            const char* name = q;
+            while (q < end_ && name_fold(*q) != 0) ++q;
+            if (q == name || !is_letter(*name) || static_cast<std::size_t>(q - name) != top.size) return false;
+            for (std::size_t i = 0; i < top.size; ++i)
+                if (name_fold(name[i]) != top.folded[i]) return false;
+        }
         while (q < end_ && is_blank(*q)) ++q;
         if (q == end_ || *q != '>') return false;
         p_ = q + 1;
@@ -388,15 +410,20 @@ private:
         return e ? e->value : 0;
     }
 
-    void open(std::string_view name, std::span<const Attribute> attributes) {
-        if (depth_ == names_.size()) names_.emplace_back();
-        names_[depth_++].assign(name);
-        raw_ = name == "style";
-        sink_.start(name, attributes);
+    // `spelt` is the name as the text writes it, for matching its end tag.
+    void open(std::string_view folded, std::string_view spelt, std::span<const Attribute> attributes) {
+        if (depth_ == stack_.size()) stack_.emplace_back();
+        Open& top = stack_[depth_++];
+        std::memcpy(top.folded.data(), folded.data(), folded.size());
+        top.spelt = spelt.data();
+        top.size = folded.size();
+        raw_ = folded == "style";
+        sink_.start(folded, attributes);
     }
 
     void close_top() {
-        sink_.end(names_[--depth_]);
+        const Open& top = stack_[--depth_];
+        sink_.end(std::string_view(top.folded.data(), top.size));
         raw_ = false;  // style holds no elements, so its parent is no style
     }
 
@@ -413,11 +440,17 @@ private:
     const char* p_;
     const char* const end_;
     EventSink& sink_;
-    std::vector<std::string> names_;  // open elements, implied ones first; only depth_ of them count
+    // An open element; the implied html and body come first.
+    struct Open {
+        std::array<char, kMaxName> folded;
+        const char* spelt;
+        std::size_t size;
+    };
+    std::vector<Open> stack_;  // only depth_ of them are open
     std::size_t depth_ = 0;
     bool raw_ = false;
     RoleCache roles_;
-    std::string name_;
+    std::array<char, kMaxName + 1> name_;
     std::string values_;
     std::vector<Attribute> attributes_;
     std::vector<Span> spans_;

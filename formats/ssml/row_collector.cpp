@@ -146,13 +146,14 @@ bool RowCollector::open_data(std::span<const Attribute> attributes) {
     OpenCell& cell = cells_.back();
     if (cell.row == kNone || cell.has_data) return false;
     cell.has_data = true;
-    data_.push_back({cells_.size() - 1, std::string(attribute(attributes, "ss:type").value_or("")), {}, 0});
+    OpenData& data = data_.emplace_back();
+    data.cell = cells_.size() - 1;
+    data.type = attribute(attributes, "ss:type").value_or("");
     return true;
 }
 
 void RowCollector::close_data() {
-    OpenData data = std::move(data_.back());
-    data_.pop_back();
+    OpenData& data = data_.back();
     const OpenCell& cell = cells_[data.cell];
     if (cell.column >= kSsmlMaxColumns) {
         fail(quoted_name(source_) + "的第 " + std::to_string(cell.row + 1) + " 行有单元格位于第 " +
@@ -167,9 +168,16 @@ void RowCollector::close_data() {
             fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
             return;
         }
+        // Mostly the cell is the next one along.
+        if (row.size() == cell.column) {
+            row.push_back(ssml_cell_value(data.type, std::move(data.text)));
+            data_.pop_back();
+            return;
+        }
         row.resize(cell.column + 1);
     }
     row[cell.column] = ssml_cell_value(data.type, std::move(data.text));
+    data_.pop_back();
 }
 
 void RowCollector::fail(std::string message) {
