@@ -237,8 +237,12 @@ private:
         if (in.size() < 3 || in[0] != '<' || in[1] != 'c') return false;
         // Attributes are kept until the tag is known to be well-formed, so
         // that a malformed one fails as XML before any value is judged.
+        // Plain members, left uninitialized: zeroing the array for every
+        // cell cost more than reading the attributes.
         struct Attribute {
-            std::string_view name, value;
+            const char* value;
+            std::size_t size;
+            char name;
         };
         Attribute attributes[4];
         std::size_t count = 0;
@@ -259,7 +263,7 @@ private:
             if (i == std::string_view::npos) return false;
             if (name.size() == 1) {  // longer names (cm, vm, ph, xmlns) mean nothing to a value
                 if (count == std::size(attributes)) return false;
-                attributes[count++] = {name, in.substr(value_start, i - value_start)};
+                attributes[count++] = {in.data() + value_start, i - value_start, name[0]};
             }
             ++i;
         }
@@ -268,7 +272,8 @@ private:
         i += empty ? 2 : 1;
 
         const CellHead head = cell_head([&](auto&& f) {
-            for (std::size_t k = 0; k < count; ++k) f(attributes[k].name, attributes[k].value);
+            for (std::size_t k = 0; k < count; ++k)
+                f(std::string_view(&attributes[k].name, 1), std::string_view(attributes[k].value, attributes[k].size));
         });
         clear_content();
         const std::string_view rest = in.substr(i);
