@@ -55,7 +55,7 @@ StoredCell CellStore::stored_form(const Cell& value) {
     return c;
 }
 
-StoredCell* CellStore::allocate(std::size_t n) {
+StoredCell* CellArena::allocate(std::size_t n) {
     constexpr std::size_t kFirstBlock = 4096, kLargestBlock = (std::size_t{2} << 20) / sizeof(StoredCell);
     if (block_used_ + n > block_size_) {
         block_size_ = std::max(n, std::min(kLargestBlock, block_size_ ? block_size_ * 2 : kFirstBlock));
@@ -72,7 +72,7 @@ StoredCell* CellStore::allocate(std::size_t n) {
 void CellStore::widen(Row& r, std::size_t at_least) {
     const std::size_t capacity =
         std::min<std::size_t>(kXlsMaxCols, std::max({at_least, widest_, std::size_t{r.capacity} * 2}));
-    StoredCell* cells = allocate(capacity);
+    StoredCell* cells = arena_.allocate(capacity);
     std::copy(r.cells, r.cells + r.size, cells);
     r.cells = cells;
     r.capacity = static_cast<std::uint16_t>(capacity);

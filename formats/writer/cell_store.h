@@ -31,9 +31,22 @@ struct CellRange {
     bool empty = true;
 };
 
+// Memory for the cells of all sheets of a workbook, handed out in runs from
+// blocks that grow to huge-page size: one allocation per row would cost a page
+// fault every few rows, and blocks of each sheet's own would leave a partly
+// used block behind for every sheet of a many-sheet workbook.
+class CellArena {
+public:
+    StoredCell* allocate(std::size_t n);
+
+private:
+    std::vector<BigBuffer<StoredCell>> blocks_;
+    std::size_t block_used_ = 0, block_size_ = 0;
+};
+
 class CellStore {
 public:
-    explicit CellStore(SharedStrings& strings) : strings_(strings) {}
+    CellStore(SharedStrings& strings, CellArena& arena) : strings_(strings), arena_(arena) {}
     CellStore(const CellStore&) = delete;
     CellStore& operator=(const CellStore&) = delete;
 
@@ -54,13 +67,10 @@ public:
     std::uint32_t text_cells() const;
 
 private:
-    // Rows live in blocks that grow to huge-page size: one allocation per row
-    // would cost a page fault every few rows of a large sheet.
     struct Row {
         StoredCell* cells = nullptr;
         std::uint16_t size = 0, capacity = 0;
     };
-    StoredCell* allocate(std::size_t n);
     void widen(Row& r, std::size_t at_least);
     StoredCell stored_form(const Cell& value);
     void place(std::uint32_t row, std::uint32_t col, const StoredCell& cell);
@@ -73,12 +83,11 @@ private:
     static constexpr std::size_t kBatch = 64;
 
     SharedStrings& strings_;
+    CellArena& arena_;
     std::vector<Pending> pending_;
     std::string pending_keys_;
     std::vector<Row> rows_;
     std::vector<double> numbers_;  // those without an exact RK form
-    std::vector<BigBuffer<StoredCell>> blocks_;
-    std::size_t block_used_ = 0, block_size_ = 0;
     std::size_t widest_ = 0;  // lets a new row take its width at once
 };
 

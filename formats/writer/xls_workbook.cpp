@@ -17,7 +17,7 @@
 namespace formats {
 
 struct XlsSheet::Impl {
-    explicit Impl(xls_writer::SharedStrings& strings) : cells(strings) {}
+    Impl(xls_writer::SharedStrings& strings, xls_writer::CellArena& arena) : cells(strings, arena) {}
     xls_writer::CellStore cells;
 };
 
@@ -28,6 +28,7 @@ struct XlsWorkbook::Impl {
         std::unique_ptr<XlsSheet> handle;
     };
     xls_writer::SharedStrings strings;
+    xls_writer::CellArena arena;
     std::vector<Sheet> sheets;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const;
@@ -62,7 +63,7 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
     for (const auto& s : impl_->sheets) names.push_back(s.name);
     xls_writer::check_sheet_name(name, names);
     if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
-    auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings);
+    auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings, impl_->arena);
     auto handle = std::make_unique<XlsSheet>(impl.get());
     impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
     return *impl_->sheets.back().handle;
