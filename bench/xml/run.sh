@@ -3,6 +3,8 @@
 # against the Python peer (lxml scrape + xlwt) on the same files, in the same
 # run, and reports both times, the speed-up and both peak memories. CPU time
 # is shown beside wall time: on a shared machine it is the steadier figure.
+# Then the reading of rows alone, the files already in memory: as the merge
+# reads them, and through libxml2's HTML parser alone.
 # Usage: bench/xml/run.sh [BUILD_DIR]   (configured here as a Release build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,7 +14,7 @@ work=${TMPDIR:-/tmp}/tamsorel-bench-xml
 py=/usr/bin/python3
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_APP=OFF >/dev/null
-cmake --build "$build" -j2 --target bench_xml_merge >/dev/null
+cmake --build "$build" -j2 --target bench_xml_merge bench_ssml_read >/dev/null
 bench=$build/bench/xml/bench_xml_merge
 
 if [ ! -f "$work/.done" ]; then
@@ -45,3 +47,4 @@ echo "$best $peer" | awk '{
   printf "ratio: ours is %.1fx faster by wall time, %.1fx by cpu time (target >= 20x)\n", $4 / ow, $5 / oc
 }'
 echo "(/usr/bin/time has 10 ms resolution)"
+"$build/bench/xml/bench_ssml_read" "$work/bills"
