@@ -140,7 +140,8 @@ std::optional<double> parse_number(std::string_view s) {
         if (fraction_digits == 0) return parse_decimal(s);
     }
     if (p != end || integer_digits == 0 || digits > 15) return parse_decimal(s);
-    const double v = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_digits];
+    double v = static_cast<double>(mantissa);
+    if (fraction_digits > 0) v /= kExactPowersOfTen[fraction_digits];  // a division is slow; whole numbers need none
     return negative ? -v : v;
 }
 

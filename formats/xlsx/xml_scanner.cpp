@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "formats/text_decode.h"
 #include "formats/xlsx/zip_package.h"
@@ -170,7 +172,7 @@ namespace {
 
 // Tokens shorter than this never need the window moved in their middle.
 constexpr std::size_t kAhead = 4096;
-constexpr std::size_t kWindow = std::size_t{64} << 10;
+constexpr std::size_t kWindow = std::size_t{256} << 10;
 
 // Thrown inside the scanner when a token runs past the window while more
 // input remains; next() then widens the window and scans the token again.
@@ -185,18 +187,32 @@ XmlScanner::XmlScanner(PartStream& part) : part_(&part), at_end_(false), skip_bo
 void XmlScanner::fill(std::size_t ahead) {
     if (at_end_ || xml_.size() - pos_ >= ahead) return;
     const std::size_t kept = xml_.size() - pos_;
-    if (kept > 0 && pos_ > 0) std::memmove(window_.data(), window_.data() + pos_, kept);
-    if (window_.size() < ahead + kWindow) window_.resize(std::max(window_.size() * 2, ahead + kWindow));
+    // A part that says it is small (styles, most shared strings) gets room
+    // for all of it and a byte to see its end, not a whole window.
+    const std::uint64_t hint = part_->size_hint();
+    const std::size_t wanted =
+        window_size_ == 0 && hint < kWindow ? std::max(static_cast<std::size_t>(hint) + 1, ahead) : ahead + kWindow;
+    if (window_size_ < wanted) {
+        // Left uninitialized: the part's bytes overwrite it, and zeroing
+        // a window for every part read showed in the profile.
+        const std::size_t size = std::max(window_size_ * 2, wanted);
+        auto bigger = std::make_unique_for_overwrite<char[]>(size);
+        if (kept > 0) std::memcpy(bigger.get(), xml_.data() + pos_, kept);
+        window_ = std::move(bigger);
+        window_size_ = size;
+    } else if (kept > 0 && pos_ > 0) {
+        std::memmove(window_.get(), xml_.data() + pos_, kept);
+    }
     std::size_t filled = kept;
-    while (filled < window_.size()) {
-        const std::size_t got = part_->read(window_.data() + filled, window_.size() - filled);
+    while (filled < window_size_) {
+        const std::size_t got = part_->read(window_.get() + filled, window_size_ - filled);
         if (got == 0) {
             at_end_ = true;
             break;
         }
         filled += got;
     }
-    xml_ = std::string_view(window_.data(), filled);
+    xml_ = std::string_view(window_.get(), filled);
     pos_ = 0;
     if (skip_bom_ && (filled >= 3 || at_end_)) {
         skip_bom_ = false;
@@ -223,8 +239,8 @@ void XmlScanner::start_document() {
     units.resize(units.size() & ~std::size_t{1});
     if (!little)
         for (std::size_t i = 0; i < units.size(); i += 2) std::swap(units[i], units[i + 1]);
-    window_ = utf16le_to_utf8(reinterpret_cast<const unsigned char*>(units.data()), units.size() / 2);
-    xml_ = window_;
+    converted_ = utf16le_to_utf8(reinterpret_cast<const unsigned char*>(units.data()), units.size() / 2);
+    xml_ = converted_;
     pos_ = 0;
 }
 

@@ -11,6 +11,7 @@
 // document type declaration, which packages may not carry. It matches
 // elements by local name; callers only look at names inside the
 // SpreadsheetML structures they know.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,7 +101,9 @@ private:
     std::size_t find(std::string_view what, std::size_t from) const;
 
     PartStream* part_ = nullptr;  // null: the whole text is in xml_
-    std::string window_;
+    std::unique_ptr<char[]> window_;
+    std::size_t window_size_ = 0;
+    std::string converted_;  // a UTF-16 part, as UTF-8
     bool at_end_ = true;        // no more input beyond xml_
     bool skip_bom_ = false;
     std::string_view xml_;

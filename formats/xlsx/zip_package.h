@@ -31,6 +31,9 @@ public:
 
     // Fills `out` with up to `max` further bytes; returns how many. 0: the end.
     std::size_t read(char* out, std::size_t max);
+    // The inflated size the zip directory declares: a guide for sizing
+    // buffers, never a bound (read() enforces the cap whatever it says).
+    std::uint64_t size_hint() const { return z_ ? declared_size_ : whole_.size(); }
 
 private:
     friend class ZipPackage;
