@@ -352,19 +352,31 @@ private:
     }
 
     // The content of a style element: everything up to "</style", markup or
-    // not, is its text.
+    // not, is its text. Only at its very start does the parser still look
+    // for tags: any end tag is taken as one, and a start tag may close the
+    // style (body and frameset do).
     bool raw_text() {
         const char* start = p_;
+        if (end_ - p_ >= 2 && p_[0] == '<' && p_[1] == '/' && !at_style_end()) return false;
+        if (end_ - p_ >= 2 && p_[0] == '<' && is_letter(p_[1])) {
+            std::size_t n = 0;
+            for (const char* q = p_ + 1; q < end_ && n <= kMaxName && name_fold(*q) != 0; ++q) name_[n++] = name_fold(*q);
+            if (n > kMaxName || roles_(std::string_view(name_.data(), n)) == Role::Declined) return false;
+        }
         while (p_ < end_) {
-            if (*p_ == '<' && end_ - p_ >= 7 && p_[1] == '/' && fold(p_[2]) == 's' && fold(p_[3]) == 't' &&
-                fold(p_[4]) == 'y' && fold(p_[5]) == 'l' && fold(p_[6]) == 'e')
-                break;
+            if (*p_ == '<' && at_style_end()) break;
             if (!allowed_char(p_)) return false;
             ++p_;
         }
         if (p_ == end_) return false;
         if (p_ > start) sink_.text(std::string_view(start, static_cast<std::size_t>(p_ - start)));
         return end_tag();
+    }
+
+    // "</style" in any letter case, the end the parser looks for in a style.
+    bool at_style_end() const {
+        return end_ - p_ >= 7 && p_[1] == '/' && fold(p_[2]) == 's' && fold(p_[3]) == 't' && fold(p_[4]) == 'y' &&
+               fold(p_[5]) == 'l' && fold(p_[6]) == 'e';
     }
 
     // Decodes the reference at p_ into `out` and returns its length, or 0

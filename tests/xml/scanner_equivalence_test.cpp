@@ -133,7 +133,7 @@ TEST(PlainScanner, ReadsPlainConstructsAsTheHtmlParserDoes) {
         {"style holds raw text, self-closed style does not",
          in_root("<Styles><Style ss:ID=\"Default\"><Alignment ss:Vertical=\"Bottom\"/><Font x:CharSet=\"134\"/>"
                  "</b></Cell>&amp;&bogus;<Row></Style><Style ss:ID=\"s1\"/><Row><Cell><Data>a</Data></Cell></Row>"
-                 "<STYLE>\n<x></STYLE >\n</Styles>")},
+                 "<STYLE>\n<x></STYLE >\n<Style><Font ss:Bold=\"1\"/></Style><Style></Style></Styles>")},
         {"title and table inside the document",
          in_root("<DocumentProperties><Title>\n账单 &amp; 明细</Title></DocumentProperties><Worksheet><Table>\n"
                  "<Row><Cell><Data>t</Data></Cell></Row></Table></Worksheet>")},
@@ -173,6 +173,8 @@ TEST(PlainScanner, DeclinesWhatItCannotReproduce) {
         {"end tag of no open element", in_root("</Row>")},
         {"end tag with attributes", in_root("<Row></Row x>")},
         {"style ended by a longer name", in_root("<Style>x</Styles></Style>")},
+        {"style starting with an end tag (read as one)", in_root("<B><Style></B>x</Style></B>")},
+        {"style starting with an element that closes it", in_root("<Style><body>x</Style>")},
         {"style never ended", "<W><Style>x"},
         {"bare attribute", in_root("<Cell nowrap/>")},
         {"unquoted attribute value", in_root("<Cell ss:Index=2/>")},
@@ -212,18 +214,29 @@ TEST(PlainScanner, HtmlElementPairs) {
         "a",     "p",      "br",     "div",  "td",   "tr",  "th",   "li",     "ul",    "col",   "colgroup",
         "caption", "center", "head", "body", "html", "meta", "link", "script", "textarea", "pre", "option",
         "select", "form",  "label",  "dd",   "dt",   "dl",  "h1",   "hr",     "img",   "input", "object",
-        "param", "q",      "code",   "abbr", "address"};
+        "param", "q",      "code",   "abbr", "address", "frameset", "frame", "noframes", "base", "basefont"};
     std::vector<std::string> all = read;
     all.insert(all.end(), others.begin(), others.end());
     const auto pair = [](const std::string& outer, const std::string& inner) {
         return in_root("<" + outer + " k=\"v\">1<" + inner + ">2</" + inner + ">3<" + inner + "/>4</" + outer + ">5");
     };
+    // The same with nothing before the inner element, where the parser still
+    // looks for tags inside a style.
+    const auto tight = [](const std::string& outer, const std::string& inner) {
+        return in_root("<" + outer + "><" + inner + ">2</" + inner + "></" + outer + ">");
+    };
     for (const std::string& outer : all)
-        for (const std::string& inner : all) expect_same_where_read(pair(outer, inner), outer + " > " + inner);
-    // (Inside a style, the inner end tag ends the style.)
+        for (const std::string& inner : all) {
+            expect_same_where_read(pair(outer, inner), outer + " > " + inner);
+            expect_same_where_read(tight(outer, inner), outer + " > " + inner + ", tight");
+        }
     for (const std::string& outer : read)
-        for (const std::string& inner : read)
+        for (const std::string& inner : read) {
+            // (Inside a style, the inner end tag ends the style.)
             if (outer != "style") expect_read_alike(pair(outer, inner), outer + " > " + inner);
+            if (outer != "style" || inner != "style")
+                expect_read_alike(tight(outer, inner), outer + " > " + inner + ", tight");
+        }
 }
 
 // Documents as real exports write them must take the fast way, and give
