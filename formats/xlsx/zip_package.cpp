@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "formats/file_io.h"
+#include "formats/xlsx/crc32.h"
 
 namespace formats::xlsx {
 
@@ -157,7 +158,7 @@ std::size_t PartStream::inflate_into(char* out, std::size_t max) {
     const std::size_t produced = room - z.avail_out;
     total_ += produced;
     if (total_ > max_bytes_) fail(too_big_message(part_, max_bytes_));
-    crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(out), produced);
+    crc_ = crc32_update(crc_, out, produced);
     if (done_) finish_checks();
     return produced;
 }
@@ -192,7 +193,7 @@ std::unique_ptr<PartStream> ZipPackage::open(std::string_view part, std::size_t 
         fail(name_, read_failure(got < 0 ? zip_error_code_zip(zip_file_get_error(file.get())) : ZIP_ER_EOF, part));
     stream->declared_size_ = st.size;
     stream->declared_crc_ = st.crc;
-    stream->crc_ = crc32(0, nullptr, 0);
+    stream->crc_ = 0;
     stream->z_ = std::make_unique<z_stream>();
     if (inflateInit2(stream->z_.get(), -MAX_WBITS) != Z_OK) {
         stream->z_.reset();

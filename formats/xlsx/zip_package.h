@@ -51,7 +51,7 @@ private:
     std::unique_ptr<z_stream_s> z_;
     std::uint64_t declared_size_ = 0;
     std::uint32_t declared_crc_ = 0;
-    unsigned long crc_ = 0;
+    std::uint32_t crc_ = 0;
     // Other parts (stored, or methods zlib does not handle) are read whole through libzip.
     std::string whole_;
     std::size_t whole_at_ = 0;
