@@ -4,6 +4,7 @@
 // decline. These tests are what allows the scanner to be widened at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -288,21 +289,25 @@ TEST(PlainScanner, FailuresAreTheHtmlParsers) {
 }
 
 // Small documents broken at random: whatever the scanner still reads, it
-// must read as the parser does. Deterministic, and a few thousand cases run
-// in well under a second.
+// must read as the parser does. Deterministic; the few thousand rounds run
+// in CI take well under a second, and SSML_MUTATION_ROUNDS asks for more.
 TEST(PlainScanner, MutatedDocumentsReadAlikeWhereRead) {
-    const std::string seed = in_root(
-        "<Styles><Style ss:ID=\"s1\"><Font/></Style></Styles><Worksheet ss:Name=\"表\"><Table>\n"
-        "<Row><Cell ss:Index=\"2\"><Data ss:Type=\"String\">R&amp;D <B>粗<Font>红</Font></B></Data></Cell>"
-        "<Cell ss:MergeAcross=\"1\"><Data ss:Type=\"Number\">1.5</Data></Cell></Row>\n<Row/></Table></Worksheet>");
-    const std::vector<std::string> tokens = {"<", ">", "/", "&", ";", "\"", "'", "=", " ", "\n", "\r", "<b>", "</b>",
-                                             "<Row>", "</Row>", "<Cell>", "</Cell>", "<Data>", "</Data>", "&amp;",
-                                             "&#10;", "<Style>", "</Style>", "<p>", "<table>", "<?x?>", "<!--", "x",
-                                             "\xEF\xBF\xBF", "&#x;", "<a>", "</Workbook>"};
+    const std::vector<std::string> seeds = {
+        in_root("<Styles><Style ss:ID=\"s1\"><Font/></Style><Style>\n<x/></Style></Styles><Worksheet ss:Name=\"表\">"
+                "<Table>\n<Row><Cell ss:Index=\"2\"><Data ss:Type=\"String\">R&amp;D <B>粗<Font>红</Font></B></Data>"
+                "</Cell><Cell ss:MergeAcross=\"1\"><Data ss:Type=\"Number\">1.5</Data></Cell></Row>\n<Row/></Table>"
+                "</Worksheet>"),
+        "<W><Row><Cell><Data><Span><I>x</I></Span>&#10;<Sub>y</Sub></Data></Cell></Row><Title>t</Title></W> <X/>"};
+    const std::vector<std::string> tokens = {
+        "<", ">", "/", "&", ";", "\"", "'", "=", " ", "\n", "\r", "<b>", "</b>", "<Row>", "</Row>", "<Cell>",
+        "</Cell>", "<Data>", "</Data>", "&amp;", "&#10;", "<Style>", "</Style>", "<p>", "<table>", "<?x?>", "<!--",
+        "x", "\xEF\xBF\xBF", "&#x;", "<a>", "</Workbook>", "<body>", "<br>", "<Font>", "</Font>", "<title>", "/>"};
+    const char* env = std::getenv("SSML_MUTATION_ROUNDS");
+    const int rounds = env ? std::atoi(env) : 4000;
     std::mt19937 random(20261215);
     int read = 0;
-    for (int round = 0; round < 3000; ++round) {
-        std::string doc = seed;
+    for (int round = 0; round < rounds; ++round) {
+        std::string doc = seeds[random() % seeds.size()];
         for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
             const std::size_t at = random() % (doc.size() + 1);
             switch (random() % 3) {
@@ -318,5 +323,5 @@ TEST(PlainScanner, MutatedDocumentsReadAlikeWhereRead) {
         if (HasFailure()) break;
     }
     // The loop means something only if the scanner reads a fair share.
-    EXPECT_GT(read, 300) << read;
+    EXPECT_GT(read, rounds / 20) << read;
 }
