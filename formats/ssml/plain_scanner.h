@@ -5,10 +5,10 @@
 // declines every document holding anything whose HTML treatment it does not
 // reproduce, so that reading through it never changes a result.
 //
-// Measured on the bench's bill documents, libxml2 spends most of its time
-// formatting an error for every tag it does not know as HTML and decoding
-// text a character at a time; this scanner reads the same text about 15
-// times faster.
+// libxml2 spends most of its time formatting an error message for every tag
+// it does not know as HTML and decoding text a character at a time: rows
+// come about ten times as fast through the scanner (bench/xml: 50 bills of
+// 1,000 rows, 0.13 s against 1.4 s on a loaded machine).
 #include <string_view>
 
 #include "formats/ssml/ssml_events.h"
@@ -26,7 +26,9 @@ namespace formats::ssml {
 //   quoted values; end tags that close the innermost open element;
 // - HTML elements only inside that first element, and only these, which
 //   close nothing when they start: font b i u s sub sup span strong em small
-//   big tt strike table title, and style, whose content is raw text;
+//   big tt strike table title, and style, whose content is raw text (not
+//   starting with an end tag, nor with a start tag of an HTML element
+//   outside that list);
 // - text with the references &amp; &lt; &gt; &quot; &apos;, other named
 //   ones HTML knows, and numeric ones (with ';') to allowed characters;
 // - outside every element, only white space, processing instructions and

@@ -3,6 +3,8 @@
 // service bill exports saved under .xls names). The document is parsed as
 // lenient HTML, the way such exports have always been scraped, so malformed
 // markup still yields rows and element and attribute names fold to lower case.
+// Documents of the plain kind real exports are go through a scanner of our own
+// instead, which gives exactly the same rows far faster (plain_scanner.h).
 #include <cstddef>
 #include <string>
 #include <string_view>
