@@ -6,6 +6,10 @@
 #include <iterator>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/number_text.h"
 #include "formats/xlsx/ooxml_text.h"
 #include "formats/xlsx/xml_scanner.h"
@@ -83,14 +87,21 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 // The first `c` in `text` from `from` on, or npos. The values and cell
 // texts searched are mostly a few bytes long, where a call to memchr costs
-// more than the search.
+// more than the search; sixteen bytes are compared at once where SSE2 is
+// there (every x86-64 processor).
 std::size_t find_byte(std::string_view text, std::size_t from, char c) {
-    const std::size_t near_end = std::min(text.size(), from + 16);
-    for (std::size_t i = from; i < near_end; ++i)
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < text.size(); ++i)
         if (text[i] == c) return i;
-    if (near_end == text.size()) return std::string_view::npos;
-    const void* at = std::memchr(text.data() + near_end, c, text.size() - near_end);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return std::string_view::npos;
 }
 
 template <std::size_t N>
