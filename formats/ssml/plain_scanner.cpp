@@ -34,6 +34,10 @@ char name_fold(char c) { return kNameFolds[static_cast<unsigned char>(c)]; }
 // libxml2 reads names into a buffer of 100 and cuts longer ones short.
 constexpr std::size_t kMaxName = 99;
 
+// Open elements we keep track of; a real export nests a dozen deep. Deeper
+// documents go to the HTML parser, which keeps only a pointer per element.
+constexpr std::size_t kMaxDepth = 4096;
+
 // Bytes that end a plain stretch of text or of an attribute value: markup,
 // references, control characters (which HTML drops or reads as the end), and
 // 0xEF, the lead byte of U+FFFE and U+FFFF (which it drops too).
@@ -209,6 +213,7 @@ private:
         } else if (role == Role::Declined || (role != Role::Plain && top_is_implied())) {
             return false;
         }
+        if (depth_ == kMaxDepth) return false;
         p_ = q;
         bool empty = false;
         if (!attributes(empty)) return false;

@@ -23,7 +23,8 @@ namespace formats::ssml {
 //   that end in "?>"; the first element's name must be no HTML element's;
 // - start tags whose names are ASCII (letters, digits, ':', '-', '_', '.',
 //   a letter first, under 100 characters) and whose attributes all have
-//   quoted values; end tags that close the innermost open element;
+//   quoted values; end tags that close the innermost open element; at most
+//   4,096 elements open at once;
 // - HTML elements only inside that first element, and only these, which
 //   close nothing when they start: font b i u s sub sup span strong em small
 //   big tt strike table title, and style, whose content is raw text (not

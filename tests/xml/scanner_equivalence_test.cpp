@@ -144,7 +144,7 @@ TEST(PlainScanner, ReadsPlainConstructsAsTheHtmlParserDoes) {
         {"long names up to the limit", "<W><" + std::string(99, 'n') + " " + std::string(99, 'a') + "=\"1\"></" +
                                            std::string(99, 'N') + "></W>"},
         {"multi-byte text next to U+FFFE's lead byte", in_root("<Data>（中）\xEF\xBF\xBD\xEF\xBC\x88</Data>")},
-        {"deep nesting", nested(20000)},
+        {"deep nesting", nested(1300)},
     };
     for (const auto& [what, doc] : cases) expect_read_alike(doc, what);
 }
@@ -197,6 +197,7 @@ TEST(PlainScanner, DeclinesWhatItCannotReproduce) {
         {"NUL byte", std::string("<W>a\0b</W>", 10)},
         {"U+FFFF", in_root("<Data>\xEF\xBF\xBF</Data>")},
         {"U+FFFE in an attribute", in_root("<Cell a=\"\xEF\xBF\xBE\"/>")},
+        {"nesting past 4,096 open elements", nested(1400)},
     };
     for (const auto& [what, doc] : cases) {
         EXPECT_FALSE(scanner_events(doc)) << "read: " << what << "\n" << doc;
@@ -324,4 +325,14 @@ TEST(PlainScanner, MutatedDocumentsReadAlikeWhereRead) {
     }
     // The loop means something only if the scanner reads a fair share.
     EXPECT_GT(read, rounds / 20) << read;
+}
+
+// However deep the nesting, reading takes no stack of its own: past what the
+// scanner keeps track of, the HTML parser reads on.
+TEST(PlainScanner, DeepNestingIsReadEitherWay) {
+    for (const int depth : {1300, 100000}) {
+        const formats::Rows rows = formats::read_ssml_rows(nested(depth), "a.xls");
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(depth));
+        EXPECT_EQ(rows.back(), formats::Row{std::string("x")});
+    }
 }
