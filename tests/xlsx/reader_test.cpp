@@ -2,6 +2,7 @@
 // producers differ, and the failures users must be told about clearly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "formats/workbook_reader.h"
@@ -94,6 +95,14 @@ const ReadCase kReadCases[] = {
              "<c t=\"inlineStr\"><is><t><![CDATA[<raw> & ]]>text</t></is></c></row>");
      },
      {{"a\rb_x000D_", " keep ", "trim", "\n", "\xF0\x9F\x98\x80", "<raw> & text"}}},
+    {"attributes in other quoting and spacing; text that is not UTF-8; an escape written as a reference",
+     [] {
+         return sheet(
+             "<row><c r='A1' t = \"inlineStr\" ><is><t>q</t></is></c><c\tr=\"B1\"\tt=\"n\"><v>2</v></c>"
+             "<c r=\"C1\" t=\"inlineStr\"><is><t>a\xFF" "b</t></is></c>"
+             "<c r=\"D1\" t=\"inlineStr\"><is><t>&#95;x0041_</t></is></c><c r=\"E1\" t=\"str\"><v>1&amp;2</v></c></row>");
+     },
+     {{"q", 2.0, "ab", "A", "1&2"}}},
     {"date styles, ISO dates (t=\"d\") and a plain number format",
      [] {
          return sheet(
@@ -212,6 +221,38 @@ TEST(XlsxReader, ReadsWhatProducersWrite) {
         Rows got;
         ASSERT_NO_THROW(got = read(c.package())) << failure_of([&] { read(c.package()); });
         EXPECT_EQ(got, c.expected) << "got:\n" << show(got) << "expected:\n" << show(c.expected);
+    }
+}
+
+// Numbers come out as the nearest double to the decimal written, whichever
+// way they are read; text that is no number stays text.
+TEST(XlsxReader, NumbersAreTheNearestDoubleToTheTextWritten) {
+    const std::pair<const char*, Cell> cases[] = {
+        {"0.1", 0.1}, {"-1234.56", -1234.56}, {"77735.11", 77735.11}, {"00012.50", 12.5},
+        {"123456789012345", 123456789012345.0}, {"0.123456789012345", 0.123456789012345},
+        {"1234567890123456789", 1234567890123456789.0}, {"9007199254740993", 9007199254740993.0},
+        {"0.30000000000000004", 0.30000000000000004},
+        // Sixteen digits and more make an integer a double cannot hold; dividing
+        // it after rounding would round twice and miss by one unit.
+        {"99.63151376568955", 99.63151376568955}, {"3875334047727647.7", 3875334047727647.7}, {"1e5", 1e5}, {"-2.5E-3", -2.5e-3}, {"4.9e-324", 4.9e-324},
+        {"1.", 1.0}, {".5", 0.5}, {"+5", 5.0}, {" 7 ", 7.0}, {"-0", -0.0},
+        {"1e400", "1e400"}, {"inf", "inf"}, {"1-", "1-"}, {"--1", "--1"}, {"0x10", "0x10"}, {"abc", "abc"}};
+    std::string data = "<worksheet><sheetData><row>";
+    Row expected;
+    for (const auto& [text, value] : cases) {
+        data += "<c><v>" + std::string(text) + "</v></c>";
+        expected.push_back(value);
+    }
+    data += "</row></sheetData></worksheet>";
+    formats::xlsx::SharedStrings none;
+    const Rows got = formats::xlsx::parse_sheet(data, {&none, nullptr, false});
+    ASSERT_EQ(got.size(), 1u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_LT(i, got[0].size());
+        EXPECT_EQ(got[0][i], expected[i]) << cases[i].first << ": got " << formats::describe(got[0][i]);
+        const auto* number = std::get_if<double>(&got[0][i]);
+        if (number && std::holds_alternative<double>(expected[i]))  // == does not tell -0 from 0
+            EXPECT_EQ(std::signbit(*number), std::signbit(std::get<double>(expected[i]))) << cases[i].first;
     }
 }
 
