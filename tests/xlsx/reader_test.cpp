@@ -251,8 +251,9 @@ TEST(XlsxReader, NumbersAreTheNearestDoubleToTheTextWritten) {
         ASSERT_LT(i, got[0].size());
         EXPECT_EQ(got[0][i], expected[i]) << cases[i].first << ": got " << formats::describe(got[0][i]);
         const auto* number = std::get_if<double>(&got[0][i]);
-        if (number && std::holds_alternative<double>(expected[i]))  // == does not tell -0 from 0
+        if (number && std::holds_alternative<double>(expected[i])) {  // == does not tell -0 from 0
             EXPECT_EQ(std::signbit(*number), std::signbit(std::get<double>(expected[i]))) << cases[i].first;
+        }
     }
 }
 
