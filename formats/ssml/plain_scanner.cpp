@@ -1,13 +1,13 @@
 #include "formats/ssml/plain_scanner.h"
 
-#include <libxml/HTMLparser.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "formats/ssml/html_names.h"
 
 namespace formats::ssml {
 
@@ -55,76 +55,6 @@ constexpr std::array<std::uint8_t, 256> make_stops() {
     return t;
 }
 constexpr std::array<std::uint8_t, 256> kStops = make_stops();
-
-// What an element's name means to the HTML parser, as far as we follow it.
-enum class Role : std::uint8_t {
-    Plain,     // no HTML element: just nests
-    Inline,    // an HTML element that nests like a plain one where we allow it
-    Raw,       // style: its content is text up to its end tag
-    Declined,  // any other HTML element
-};
-
-// The HTML elements met in SpreadsheetML (rich text, a table, a document
-// title, cell styles) that close no open element of ours when they start
-// and have an end tag of their own; their pairs are checked against libxml2
-// in the tests.
-Role role_of(std::string_view folded) {
-    static constexpr std::string_view kInline[] = {"font", "b",     "i",   "u",  "s",      "sub",   "sup",   "span",
-                                                   "strong", "em", "small", "big", "tt", "strike", "table", "title"};
-    if (folded == "style") return Role::Raw;
-    for (const std::string_view n : kInline)
-        if (folded == n) return Role::Inline;
-    const std::string name(folded);
-    return htmlTagLookup(reinterpret_cast<const xmlChar*>(name.c_str())) ? Role::Declined : Role::Plain;
-}
-
-// Looking a name up in libxml2's table of HTML elements is a linear search;
-// a document uses a handful of names many times over.
-class RoleCache {
-public:
-    Role operator()(std::string_view folded) {
-        Entry& e = entries_[(folded.size() * 31 + static_cast<unsigned char>(folded.front()) * 7 +
-                             static_cast<unsigned char>(folded.back())) %
-                            entries_.size()];
-        if (e.name != folded) e = {std::string(folded), role_of(folded)};
-        return e.role;
-    }
-
-private:
-    struct Entry {
-        std::string name;
-        Role role = Role::Plain;
-    };
-    std::array<Entry, 64> entries_{};
-};
-
-bool is_xml_char(std::uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-std::size_t put_utf8(std::uint32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
 
 // Where one attribute's name and value lie while its tag is read.
 struct Span {
@@ -285,7 +215,7 @@ private:
         while (p_ < end_ && *p_ != quote) {
             if (*p_ == '&') {
                 char out[4];
-                const std::size_t n = reference(out);
+                const std::size_t n = decode_reference(p_, end_, out);
                 if (n == 0) return false;
                 values_.append(out, n);
             } else {
@@ -350,7 +280,7 @@ private:
     bool reference_in_text() {
         if (top_is_implied()) return false;
         char out[4];
-        const std::size_t n = reference(out);
+        const std::size_t n = decode_reference(p_, end_, out);
         if (n == 0) return false;
         sink_.text(std::string_view(out, n));
         return true;
@@ -382,49 +312,6 @@ private:
     bool at_style_end() const {
         return end_ - p_ >= 7 && p_[1] == '/' && fold(p_[2]) == 's' && fold(p_[3]) == 't' && fold(p_[4]) == 'y' &&
                fold(p_[5]) == 'l' && fold(p_[6]) == 'e';
-    }
-
-    // Decodes the reference at p_ into `out` and returns its length, or 0
-    // for one we do not decode exactly as HTML does.
-    std::size_t reference(char* out) {
-        const char* q = p_ + 1;
-        std::uint32_t value = 0;
-        if (q < end_ && *q == '#') {
-            ++q;
-            const bool hex = q < end_ && (*q == 'x' || *q == 'X');
-            if (hex) ++q;
-            const char* digits = q;
-            for (; q < end_ && q - digits < 8; ++q) {
-                const char c = *q;
-                if (is_digit(c))
-                    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
-                else if (hex && fold(c) >= 'a' && fold(c) <= 'f')
-                    value = value * 16 + static_cast<std::uint32_t>(fold(c) - 'a' + 10);
-                else
-                    break;
-            }
-            if (q == digits || q == end_ || *q != ';' || !is_xml_char(value)) return 0;
-        } else {
-            const char* name = q;
-            for (; q < end_ && q - name < 32 && (is_letter(*q) || is_digit(*q)); ++q) {
-            }
-            if (q == name || !is_letter(*name) || q == end_ || *q != ';') return 0;
-            value = named_entity(std::string_view(name, static_cast<std::size_t>(q - name)));
-            if (value == 0) return 0;
-        }
-        p_ = q + 1;
-        return put_utf8(value, out);
-    }
-
-    static std::uint32_t named_entity(std::string_view name) {
-        if (name == "amp") return '&';
-        if (name == "lt") return '<';
-        if (name == "gt") return '>';
-        if (name == "quot") return '"';
-        if (name == "apos") return '\'';
-        const std::string z(name);
-        const htmlEntityDesc* e = htmlEntityLookup(reinterpret_cast<const xmlChar*>(z.c_str()));
-        return e ? e->value : 0;
     }
 
     // `spelt` is the name as the text writes it, for matching its end tag.
