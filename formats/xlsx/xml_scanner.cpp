@@ -17,6 +17,8 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 bool is_name_end(char c) { return is_space(c) || c == '/' || c == '>'; }
 
 // A plain loop: names are a few bytes long, too short for memchr to pay off.
@@ -128,6 +130,21 @@ DecodedText decode_xml_text(std::string_view raw, char* const out) {
         }
         // Decimal character references carry most non-ASCII text in some
         // writers' output; decode them in the same pass that finds their end.
+        // Five digits (U+2710 to U+FFFF: all of CJK) is the usual form, read
+        // without a loop whose varying length the processor mispredicts.
+        if (end - p >= 8 && p[1] == '#' && p[7] == ';' && is_digit(p[2]) && is_digit(p[3]) && is_digit(p[4]) &&
+            is_digit(p[5]) && is_digit(p[6])) {
+            const auto cp = static_cast<char32_t>((p[2] - '0') * 10000 + (p[3] - '0') * 1000 + (p[4] - '0') * 100 +
+                                                  (p[5] - '0') * 10 + (p[6] - '0'));
+            if (cp >= 0x800 && cp <= 0xFFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+                w[0] = static_cast<char>(0xE0 | (cp >> 12));
+                w[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                w[2] = static_cast<char>(0x80 | (cp & 0x3F));
+                w += 3;
+                p += 8;
+                continue;
+            }
+        }
         if (p + 2 < end && p[1] == '#' && p[2] >= '0' && p[2] <= '9') {
             const char* d = p + 2;
             char32_t cp = 0;
