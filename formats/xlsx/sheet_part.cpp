@@ -85,6 +85,9 @@ constexpr std::size_t kUsualCellLookahead = 1024;
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Attribute names as programs write them ("spans", "x14ac:dyDescent").
+bool is_usual_name_char(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == ':' || c == '_' || c == '-' || c == '.'; }
+
 // The first `c` in `text` from `from` on, or npos. The values and cell
 // texts searched are mostly a few bytes long, where a call to memchr costs
 // more than the search; sixteen bytes are compared at once where SSE2 is
@@ -163,7 +166,7 @@ public:
     void parse(XmlScanner& scanner) {
         bool in_data = false;
         for (;;) {
-            if (in_data && read_usual_cell(scanner)) continue;
+            if (in_data && read_usual_markup(scanner)) continue;
             const auto token = scanner.next();
             if (token == Token::End) break;
             if (token == Token::Close && in_data && scanner.name() == "sheetData") break;
@@ -172,7 +175,7 @@ public:
             if (!in_data) {
                 in_data = name == "sheetData";
             } else if (name == "row") {
-                start_row(scanner);
+                start_row(scanner.raw_attribute("r"));
             } else if (name == "c") {
                 read_cell(scanner);
             }
@@ -182,8 +185,7 @@ public:
     Rows take() { return std::move(rows_); }
 
 private:
-    void start_row(const XmlScanner& scanner) {
-        const auto r = scanner.raw_attribute("r");
+    void start_row(std::optional<std::string_view> r) {
         const auto index = r ? parse_index(trim_xml_space(*r)) : std::nullopt;
         if (index && *index > kMaxRows) too_many_rows();
         row_ = index && *index >= 1 ? *index - 1 : row_ + 1;
@@ -244,9 +246,53 @@ private:
     // which took most of the reading time. Anything else (other spacing,
     // quotes or prefixes, a tag cut by the window's end) returns false with
     // nothing consumed, and the general path reads it.
-    bool read_usual_cell(XmlScanner& scanner) {
+    // Rows and cells written the way programs write them are read straight
+    // from the input; false, with nothing consumed, for any other markup.
+    bool read_usual_markup(XmlScanner& scanner) {
         const std::string_view in = scanner.peek(kUsualCellLookahead);
-        if (in.size() < 3 || in[0] != '<' || in[1] != 'c') return false;
+        if (in.size() < 3 || in[0] != '<') return false;
+        if (in[1] == 'c') return read_usual_cell(scanner, in);
+        if (starts_with(in, "</row>")) {
+            scanner.skip(6);
+            return true;
+        }
+        return in[1] == 'r' && read_usual_row(scanner, in);
+    }
+
+    // <row ...> and <row .../>, attributes written name="value" after one
+    // space. Only r counts, matched by its local name as the general path does.
+    bool read_usual_row(XmlScanner& scanner, std::string_view in) {
+        if (!starts_with(in, "<row")) return false;
+        std::optional<std::string_view> r;
+        std::size_t i = 4;
+        for (;;) {
+            if (i >= in.size()) return false;
+            if (in[i] == '>' || in[i] == '/') break;
+            if (in[i] != ' ') return false;
+            while (i < in.size() && in[i] == ' ') ++i;
+            if (i >= in.size()) return false;
+            if (in[i] == '>' || in[i] == '/') break;
+            const std::size_t name_start = i;
+            std::size_t local_start = i;
+            for (; i < in.size() && is_usual_name_char(in[i]); ++i)
+                if (in[i] == ':' && local_start == name_start) local_start = i + 1;
+            if (i == name_start || i + 1 >= in.size() || in[i] != '=' || in[i + 1] != '"') return false;
+            const std::string_view local = in.substr(local_start, i - local_start);
+            const bool declaration = local_start != name_start && in.substr(name_start, local_start - name_start) == "xmlns:";
+            const std::size_t value_start = i + 2;
+            i = find_byte(in, value_start, '"');
+            if (i == std::string_view::npos) return false;
+            if (!r && local == "r" && !declaration) r = in.substr(value_start, i - value_start);
+            ++i;
+        }
+        const bool empty = in[i] == '/';
+        if (empty && (i + 1 >= in.size() || in[i + 1] != '>')) return false;
+        scanner.skip(i + (empty ? 2 : 1));
+        start_row(r);
+        return true;
+    }
+
+    bool read_usual_cell(XmlScanner& scanner, std::string_view in) {
         // Attributes are kept until the tag is known to be well-formed, so
         // that a malformed one fails as XML before any value is judged.
         // Plain members, left uninitialized: zeroing the array for every
