@@ -7,7 +7,7 @@ namespace formats::xls_writer {
 
 void BiffStream::bytes(const void* p, std::size_t n) {
     position_ += n;
-    if (!sink_) return;
+    if (!sink_ || n == 0) return;
     const auto* b = static_cast<const std::uint8_t*>(p);
     if (used_ + n > kBufferSize) flush();
     if (n >= kBufferSize) {

@@ -102,7 +102,7 @@ public:
             p[1] = static_cast<std::uint8_t>(type >> 8);
             p[2] = static_cast<std::uint8_t>(n);
             p[3] = 0;
-            std::memcpy(p + 4, data, n);
+            if (n > 0) std::memcpy(p + 4, data, n);  // EOF and the like pass no data at all
             used_ += 4 + n;
             position_ += 4 + n;
             return;
