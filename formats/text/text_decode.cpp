@@ -5,6 +5,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace formats {
@@ -70,6 +72,15 @@ void append_utf8(std::string& out, char32_t cp) {
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Markup and numbers are ASCII: eight such bytes are checked at once.
+        if (bytes.size() - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes.data() + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const std::size_t n = utf8_sequence(bytes, i);
         if (n == 0) return false;
         i += n;
