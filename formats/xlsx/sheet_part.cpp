@@ -25,6 +25,13 @@ constexpr double k1904Offset = 1462;
 
 using Token = XmlScanner::Token;
 
+// trim_xml_space, answering at once for the usual value that neither
+// starts nor ends with a byte at or below ' '.
+std::string_view trimmed(std::string_view s) {
+    if (!s.empty() && static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' ') return s;
+    return trim_xml_space(s);
+}
+
 // Out of line, so that the per-cell functions that may throw stay small enough to inline.
 [[noreturn]] [[gnu::cold]] void too_many_rows() { throw SheetError("有超出 Excel 范围的行（最多 1048576 行）"); }
 [[noreturn]] [[gnu::cold]] void too_many_columns() { throw SheetError("有超出 Excel 范围的列（最多 16384 列）"); }
@@ -186,7 +193,7 @@ public:
 
 private:
     void start_row(std::optional<std::string_view> r) {
-        const auto index = r ? parse_index(trim_xml_space(*r)) : std::nullopt;
+        const auto index = r ? parse_index(trimmed(*r)) : std::nullopt;
         if (index && *index > kMaxRows) too_many_rows();
         row_ = index && *index >= 1 ? *index - 1 : row_ + 1;
         if (row_ >= kMaxRows) too_many_rows();
@@ -211,7 +218,7 @@ private:
         for_each_attribute([&](std::string_view name, std::string_view value) {
             if (name.size() != 1) return;
             if (name[0] == 'r') {
-                if (const auto ref = parse_ref(trim_xml_space(value))) {
+                if (const auto ref = parse_ref(trimmed(value))) {
                     head.column = ref->column;
                     if (ref->row >= 0) head.row = ref->row;
                 }
@@ -225,7 +232,7 @@ private:
         next_column_ = head.column + 1;
 
         if (style) {
-            const auto index = parse_index(trim_xml_space(*style));
+            const auto index = parse_index(trimmed(*style));
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
                 head.date_kind = (*styles)[static_cast<std::size_t>(*index)];
@@ -426,7 +433,7 @@ private:
     // takes a block of its own size and room is never zero-filled first.
     void set_inline(std::string_view raw) {
         // Not preserved, so the written whitespace around the text goes.
-        raw = trim_xml_space(raw);
+        raw = trimmed(raw);
         if (scratch_.size() < raw.size()) scratch_.resize(std::max(raw.size(), 2 * scratch_.size()));
         inline_facts_ = decode_xml_text(raw, scratch_.data());
         inline_.assign(scratch_.data(), inline_facts_.size);
@@ -451,7 +458,7 @@ private:
         // An empty <v/> holds nothing, whatever the type says.
         if (!has_value_ || v.empty()) return {};
         if (type == CellType::SharedString) {
-            const auto index = parse_index(trim_xml_space(v));
+            const auto index = parse_index(trimmed(v));
             const auto text = index && *index >= 0 && context_.shared_strings
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
                                   : std::nullopt;
@@ -460,12 +467,12 @@ private:
         }
         if (type == CellType::FormulaString) return text_value(std::string(v));
         if (type == CellType::Boolean) {
-            const auto b = trim_xml_space(v);
+            const auto b = trimmed(v);
             return b == "1" || b == "true" || b == "TRUE";
         }
         if (type == CellType::Error) {
             ErrorCode code;
-            if (error_from_text(trim_xml_space(v), code)) return CellError{code};
+            if (error_from_text(trimmed(v), code)) return CellError{code};
             return text_value(std::string(v));  // an error newer than the cell type knows, kept as its text
         }
         if (type == CellType::IsoDate) {
