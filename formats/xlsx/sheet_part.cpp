@@ -116,7 +116,19 @@ std::size_t find_byte(std::string_view text, std::size_t from, char c) {
 
 template <std::size_t N>
 bool starts_with(std::string_view text, const char (&literal)[N]) {
-    return text.size() >= N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+    constexpr std::size_t n = N - 1;
+    if (text.size() < n) return false;
+    if constexpr (n > 8 && n <= 16) {
+        // Two overlapping eight-byte compares: GCC calls memcmp for these lengths.
+        std::uint64_t a, b, c, d;
+        std::memcpy(&a, text.data(), 8);
+        std::memcpy(&b, literal, 8);
+        std::memcpy(&c, text.data() + n - 8, 8);
+        std::memcpy(&d, literal + n - 8, 8);
+        return a == b && c == d;
+    } else {
+        return std::memcmp(text.data(), literal, n) == 0;
+    }
 }
 
 // `text` opens with `open`, then holds text without markup up to `close`:
