@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -373,9 +374,10 @@ private:
         return true;
     }
 
+    // The value is built straight in its place in the row; a cell that
+    // holds nothing takes no place.
     void finish_cell(const CellHead& head) {
-        Cell cell = make_value(head.type, head.date_kind);
-        if (!is_empty(cell)) put(head.row, head.column, std::move(cell));
+        make_value(head.type, head.date_kind, [&](auto&& value) { put(head.row, head.column, std::move(value)); });
     }
 
     // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
@@ -454,7 +456,9 @@ private:
 
     std::string_view value() const { return value_is_raw_ ? raw_value_ : std::string_view(value_); }
 
-    Cell make_value(CellType type, std::optional<DateKind> date_kind) {
+    // Calls emit(value) with the cell's value, or not at all for a cell that holds nothing.
+    template <typename Emit>
+    void make_value(CellType type, std::optional<DateKind> date_kind, Emit&& emit) {
         const std::string_view v = value();
         if (type == CellType::InlineString) {
             if (has_inline_) {
@@ -462,49 +466,52 @@ private:
                 if (!inline_facts_known_) decode_ooxml_escapes(inline_);
                 else if (!inline_facts_.ascii_source || inline_facts_.underscore)
                     decode_ooxml_escapes(inline_, inline_facts_.ascii_source);
-                return std::move(inline_);
+                return emit(std::move(inline_));
             }
             // Some writers put an inline string's text in <v>.
-            return has_value_ && !v.empty() ? text_value(std::string(v)) : Cell{};
+            if (has_value_ && !v.empty()) emit(text_value(std::string(v)));
+            return;
         }
         // An empty <v/> holds nothing, whatever the type says.
-        if (!has_value_ || v.empty()) return {};
+        if (!has_value_ || v.empty()) return;
         if (type == CellType::SharedString) {
             const auto index = parse_index(trimmed(v));
             const auto text = index && *index >= 0 && context_.shared_strings
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
                                   : std::nullopt;
             if (!text) throw SheetError("有单元格引用了不存在的共享字符串");
-            return std::string(*text);
+            return emit(std::string(*text));
         }
-        if (type == CellType::FormulaString) return text_value(std::string(v));
+        if (type == CellType::FormulaString) return emit(text_value(std::string(v)));
         if (type == CellType::Boolean) {
             const auto b = trimmed(v);
-            return b == "1" || b == "true" || b == "TRUE";
+            return emit(b == "1" || b == "true" || b == "TRUE");
         }
         if (type == CellType::Error) {
             ErrorCode code;
-            if (error_from_text(trimmed(v), code)) return CellError{code};
-            return text_value(std::string(v));  // an error newer than the cell type knows, kept as its text
+            if (error_from_text(trimmed(v), code)) return emit(CellError{code});
+            return emit(text_value(std::string(v)));  // an error newer than the cell type knows, kept as its text
         }
         if (type == CellType::IsoDate) {
             auto date = iso8601_to_serial(v);
-            if (!date) return text_value(std::string(v));
+            if (!date) return emit(text_value(std::string(v)));
             if (date_kind) date->kind = *date_kind;
-            return *date;
+            return emit(*date);
         }
         const auto number = parse_number(v);
-        if (!number) return text_value(std::string(v));
-        if (date_kind) return DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind};
-        return *number;
+        if (!number) return emit(text_value(std::string(v)));
+        if (date_kind) return emit(DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind});
+        emit(*number);
     }
 
-    static Cell text_value(std::string&& text) {
+    static std::string text_value(std::string&& text) {
         decode_ooxml_escapes(text);
         return std::move(text);
     }
 
-    void put(long row, long column, Cell&& cell) {
+    // `value` is one of the types a Cell holds.
+    template <typename T>
+    void put(long row, long column, T&& value) {
         const auto r = static_cast<std::size_t>(row);
         const auto c = static_cast<std::size_t>(column);
         if (rows_.size() <= r) rows_.resize(r + 1);
@@ -515,14 +522,14 @@ private:
         if (room_before == 0 && last_width_ > c) target.reserve(last_width_);
         // Cells mostly come in column order: append them without a blank first.
         const bool append = target.size() == c;
-        if (append) target.push_back(std::move(cell));
+        if (append) target.emplace_back(std::move(value));
         else if (target.size() < c) target.resize(c + 1);
         grid_cells_ += target.capacity() - room_before;
         if (grid_cells_ > context_.max_cells)
             throw SheetError("超过 " + std::to_string(context_.max_cells) + " 个单元格，太大了");
-        Cell& placed = append ? target.back() : (target[c] = std::move(cell));
-        if (const auto* text = std::get_if<std::string>(&placed)) {
-            text_bytes_ += text->size();
+        Cell& placed = append ? target.back() : (target[c] = std::move(value));
+        if constexpr (std::is_same_v<std::decay_t<T>, std::string>) {
+            text_bytes_ += std::get<std::string>(placed).size();
             if (text_bytes_ > kMaxSheetTextBytes)
                 throw SheetError("的文字超过 " + std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
         }
