@@ -126,6 +126,9 @@ void XmlScanner::for_each_attribute(F&& f) const {
 // Throws XmlError on an unknown or malformed reference.
 void append_xml_text(std::string_view raw, std::string& out);
 
+// The same for CDATA content, which holds no references.
+void append_cdata_text(std::string_view raw, std::string& out);
+
 // What decode_xml_text found, so that callers may skip passes over the text.
 struct DecodedText {
     std::size_t size = 0;       // bytes written
@@ -133,12 +136,9 @@ struct DecodedText {
     bool underscore = false;    // the text holds a '_'
 };
 
-// The same, written to `out`, which must have room for raw.size() bytes:
-// decoding never lengthens text.
+// Decodes as append_xml_text does, into `out`, which must have room for
+// raw.size() bytes: decoding never lengthens text.
 DecodedText decode_xml_text(std::string_view raw, char* out);
-
-// The same for CDATA content, which holds no references.
-void append_cdata_text(std::string_view raw, std::string& out);
 
 // Appends a code point as UTF-8.
 void append_utf8(char32_t cp, std::string& out);
