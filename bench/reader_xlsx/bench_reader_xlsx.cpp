@@ -43,20 +43,17 @@ Deflated sheet_stream(const std::string& path) {
     return d;
 }
 
-std::size_t inflate_all(const std::vector<Deflated>& streams) {
-    std::size_t total = 0;
-    for (const auto& s : streams) {
-        std::string out(s.inflated_size, '\0');
-        z_stream z{};
-        inflateInit2(&z, -MAX_WBITS);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data.data()));
-        z.avail_in = static_cast<uInt>(s.data.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        if (inflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
-        total += z.total_out;
-        inflateEnd(&z);
-    }
+std::size_t inflate(const Deflated& s) {
+    std::string out(s.inflated_size, '\0');
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data.data()));
+    z.avail_in = static_cast<uInt>(s.data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+    const std::size_t total = z.total_out;
+    inflateEnd(&z);
     return total;
 }
 
@@ -76,20 +73,27 @@ int main(int argc, char** argv) {
     std::vector<Deflated> streams;
     for (const auto& f : files) streams.push_back(sheet_stream(f));
 
-    // Alternate the two so that a busy spell on the machine hits both alike.
+    // Alternate the two file by file: on shared machines busy spells come
+    // and go within a second, and a whole pass of one side could fall in a
+    // quiet spell while the other's falls in a busy one.
     double best_read = 1e300, best_floor = 1e300;
     std::size_t cells = 0, xml_bytes = 0;
     for (int r = 0; r < repeats; ++r) {
-        double t0 = cpu_ms();
-        cells = 0;
-        for (const auto& f : files) {
-            const auto rows = formats::read_first_sheet(f);
-            for (const auto& row : rows) cells += row.size();
+        double read_ms = 0, floor_ms = 0;
+        cells = xml_bytes = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const double t0 = cpu_ms();
+            {
+                const auto rows = formats::read_first_sheet(files[i]);
+                for (const auto& row : rows) cells += row.size();
+            }
+            const double t1 = cpu_ms();
+            xml_bytes += inflate(streams[i]);
+            read_ms += t1 - t0;
+            floor_ms += cpu_ms() - t1;
         }
-        best_read = std::min(best_read, cpu_ms() - t0);
-        t0 = cpu_ms();
-        xml_bytes = inflate_all(streams);
-        best_floor = std::min(best_floor, cpu_ms() - t0);
+        best_read = std::min(best_read, read_ms);
+        best_floor = std::min(best_floor, floor_ms);
     }
 
     rusage usage{};
