@@ -326,6 +326,21 @@ private:
         std::size_t count = 0;
         std::size_t i = 2;
         for (;;) {
+            // ` r="`, ` s="`, ` t="`: the attributes a cell nearly always has,
+            // told in one compare of four bytes.
+            if (i + 4 <= in.size()) {
+                std::uint32_t head;
+                std::memcpy(&head, in.data() + i, 4);
+                if (head == (0x223D0020u | static_cast<std::uint32_t>(static_cast<unsigned char>(in[i + 1])) << 8) &&
+                    is_ascii_letter(in[i + 1])) {
+                    const std::size_t value_start = i + 4;
+                    const std::size_t end = find_byte(in, value_start, '"');
+                    if (end == std::string_view::npos || count == std::size(attributes)) return false;
+                    attributes[count++] = {in.data() + value_start, end - value_start, in[i + 1]};
+                    i = end + 1;
+                    continue;
+                }
+            }
             if (i >= in.size()) return false;
             if (in[i] == '>' || in[i] == '/') break;
             if (in[i] != ' ') return false;
