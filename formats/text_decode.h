@@ -17,6 +17,11 @@ std::string utf8_lossy(std::string_view bytes);
 // offset of the first undecodable sequence.
 std::optional<std::string> decode_codepage(std::string_view bytes, int codepage, std::size_t* bad_offset = nullptr);
 
+// Writes code point `cp` (at most U+10FFFF) as UTF-8 into `out`, which has
+// room for 4 bytes; returns how many it took.
+std::size_t encode_utf8(char32_t cp, char* out);
+void append_utf8(std::string& out, char32_t cp);
+
 // UTF-16LE code units to UTF-8; unpaired surrogates become U+FFFD.
 std::string utf16le_to_utf8(const unsigned char* data, std::size_t units);
 

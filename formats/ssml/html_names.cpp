@@ -2,6 +2,8 @@
 
 #include <libxml/HTMLparser.h>
 
+#include "formats/text_decode.h"
+
 namespace formats::ssml {
 
 namespace {
@@ -15,28 +17,6 @@ bool is_xml_char(std::uint32_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-std::size_t put_utf8(std::uint32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
 
 // The five XML names come first: they are most of the references in real
 // documents, and the HTML table is searched from the start each time.
@@ -94,7 +74,7 @@ std::size_t decode_reference(const char*& p, const char* end, char (&out)[4]) {
         if (value == 0) return 0;
     }
     p = q + 1;
-    return put_utf8(value, out);
+    return encode_utf8(value, out);
 }
 
 }  // namespace formats::ssml

@@ -106,7 +106,7 @@ void decode_ooxml_escapes(std::string& text, bool known_valid_utf8) {
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        append_utf8(cp, out);
+        formats::append_utf8(out, cp);
     }
     text.swap(out);
 }

@@ -11,8 +11,6 @@
 
 namespace formats::xlsx {
 
-static std::size_t encode_utf8(char32_t cp, char* buf);
-
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -46,7 +44,7 @@ std::size_t decode_reference(std::string_view ref, char* out) {
             cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
         }
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        return encode_utf8(cp, out);
+        return formats::encode_utf8(cp, out);
     }
     char c;
     if (ref == "lt") c = '<';
@@ -61,33 +59,7 @@ std::size_t decode_reference(std::string_view ref, char* out) {
 
 }  // namespace
 
-static std::size_t encode_utf8(char32_t cp, char* buf) {
-    if (cp < 0x80) {
-        buf[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        buf[0] = static_cast<char>(0xC0 | (cp >> 6));
-        buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        buf[0] = static_cast<char>(0xE0 | (cp >> 12));
-        buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    buf[0] = static_cast<char>(0xF0 | (cp >> 18));
-    buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
 
-void append_utf8(char32_t cp, std::string& out) {
-    char buf[4];
-    out.append(buf, encode_utf8(cp, buf));
-}
 
 namespace {
 
@@ -151,7 +123,7 @@ DecodedText decode_xml_text(std::string_view raw, char* const out) {
             while (d < end && *d >= '0' && *d <= '9' && d - p < 10) cp = cp * 10 + static_cast<char32_t>(*d++ - '0');
             if (d < end && *d == ';' && cp != 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
                 if (cp == '_') facts.underscore = true;
-                w += encode_utf8(cp, w);
+                w += formats::encode_utf8(cp, w);
                 p = d + 1;
                 continue;
             }

@@ -140,7 +140,4 @@ struct DecodedText {
 // raw.size() bytes: decoding never lengthens text.
 DecodedText decode_xml_text(std::string_view raw, char* out);
 
-// Appends a code point as UTF-8.
-void append_utf8(char32_t cp, std::string& out);
-
 }  // namespace formats::xlsx
