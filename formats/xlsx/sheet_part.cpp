@@ -279,6 +279,19 @@ private:
         return in[1] == 'r' && read_usual_row(scanner, in);
     }
 
+    // Steps over the blanks before the next attribute of a tag written the
+    // usual way, or stops at the tag's end. Anything else is malformed.
+    enum class Step { Attribute, TagEnd, Malformed };
+    static Step to_next_attribute(std::string_view in, std::size_t& i) {
+        if (i >= in.size()) return Step::Malformed;
+        if (in[i] == '>' || in[i] == '/') return Step::TagEnd;
+        if (in[i] != ' ') return Step::Malformed;
+        while (i < in.size() && in[i] == ' ') ++i;
+        if (i >= in.size()) return Step::Malformed;
+        if (in[i] == '>' || in[i] == '/') return Step::TagEnd;
+        return Step::Attribute;
+    }
+
     // <row ...> and <row .../>, attributes written name="value" after one
     // space. Only r counts, matched by its local name as the general path does.
     bool read_usual_row(XmlScanner& scanner, std::string_view in) {
@@ -286,12 +299,9 @@ private:
         std::optional<std::string_view> r;
         std::size_t i = 4;
         for (;;) {
-            if (i >= in.size()) return false;
-            if (in[i] == '>' || in[i] == '/') break;
-            if (in[i] != ' ') return false;
-            while (i < in.size() && in[i] == ' ') ++i;
-            if (i >= in.size()) return false;
-            if (in[i] == '>' || in[i] == '/') break;
+            const Step step = to_next_attribute(in, i);
+            if (step == Step::Malformed) return false;
+            if (step == Step::TagEnd) break;
             const std::size_t name_start = i;
             std::size_t local_start = i;
             for (; i < in.size() && is_usual_name_char(in[i]); ++i)
@@ -341,12 +351,9 @@ private:
                     continue;
                 }
             }
-            if (i >= in.size()) return false;
-            if (in[i] == '>' || in[i] == '/') break;
-            if (in[i] != ' ') return false;
-            while (i < in.size() && in[i] == ' ') ++i;
-            if (i >= in.size()) return false;
-            if (in[i] == '>' || in[i] == '/') break;
+            const Step step = to_next_attribute(in, i);
+            if (step == Step::Malformed) return false;
+            if (step == Step::TagEnd) break;
             const std::size_t name_start = i;
             while (i < in.size() && is_ascii_letter(in[i])) ++i;
             if (i == name_start || i + 1 >= in.size() || in[i] != '=' || in[i + 1] != '"') return false;
