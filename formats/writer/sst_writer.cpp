@@ -27,7 +27,9 @@ Segment plan_segment(const XlString& s, std::size_t from, std::size_t room) {
     const std::size_t left = s.size() - from;
     const std::size_t narrow = std::min(left, room);
     if (!s.wide) return {false, narrow};
-    if (narrow > 0 && all_below_256(s.units.data() + from, narrow)) return {false, narrow};
+    // The whole of a wide string has some character above U+00FF by definition.
+    const bool whole = from == 0 && narrow == left;
+    if (narrow > 0 && !whole && all_below_256(s.units.data() + from, narrow)) return {false, narrow};
     std::size_t n = std::min(left, room / 2);
     if (n > 0 && n < left && is_high_surrogate(s.units[from + n - 1])) --n;
     return {true, n};
@@ -90,6 +92,21 @@ BucketStart put_string(SstRecords& recs, const XlString& s) {
     return start;
 }
 
+// The counting pass needs sizes only: a string that fits whole in what is
+// left of the record takes its 3-byte header and its characters, known
+// without converting it. One that must be split is planned as when written.
+BucketStart count_string(SstRecords& recs, std::string_view utf8, XlString& scratch) {
+    const Utf16Shape shape = utf16_shape(utf8);
+    const std::size_t bytes = 3 + shape.units * (shape.wide ? 2 : 1);
+    if (recs.room() >= bytes) {
+        const BucketStart start{recs.stream_position(), recs.record_offset()};
+        recs.data().raw(nullptr, bytes);
+        return start;
+    }
+    to_xl_string(utf8, scratch);
+    return put_string(recs, scratch);
+}
+
 // EXTSST lets readers seek into the SST: the start of every `per_bucket`-th string.
 void write_extsst(BiffStream& out, std::uint16_t per_bucket, const std::vector<BucketStart>& starts) {
     RecordData rec;
@@ -111,8 +128,14 @@ void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t tota
     recs.data().u32(total_refs).u32(static_cast<std::uint32_t>(count));
     XlString s;
     for (std::size_t i = 0; i < count; ++i) {
-        to_xl_string(strings.utf8(static_cast<std::uint32_t>(i)), s);
-        const BucketStart start = put_string(recs, s);
+        const std::string_view text = strings.utf8(static_cast<std::uint32_t>(i));
+        BucketStart start;
+        if (out.counting()) {
+            start = count_string(recs, text, s);
+        } else {
+            to_xl_string(text, s);
+            start = put_string(recs, s);
+        }
         if (i % per_bucket == 0 && starts.size() < kMaxBuckets) starts.push_back(start);
     }
     recs.finish();

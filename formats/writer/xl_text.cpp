@@ -87,6 +87,31 @@ void utf8_to_utf16(std::string_view utf8, std::u16string& out) {
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+Utf16Shape utf16_shape(std::string_view utf8) {
+    Utf16Shape shape{0, false};
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (utf8.size() - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                shape.units += 8;
+                i += 8;
+                continue;
+            }
+        }
+        char32_t cp;
+        if (!decode_one(utf8, i, cp)) {
+            cp = kReplacement;
+            ++i;
+        }
+        shape.units += cp >= 0x10000 ? 2 : 1;
+        shape.wide = shape.wide || cp > 0xFF;
+    }
+    return shape;
+}
+
 bool all_below_256(const char16_t* units, std::size_t n) {
     char16_t high = 0;  // no early exit, so that the loop vectorizes
     for (std::size_t i = 0; i < n; ++i) high |= units[i];

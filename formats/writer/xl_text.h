@@ -15,6 +15,14 @@ void utf8_to_utf16(std::string_view utf8, std::u16string& out);
 
 bool all_below_256(const char16_t* units, std::size_t n);
 
+// What utf8_to_utf16() would give, without making it: the number of code
+// units, and whether any is above U+00FF.
+struct Utf16Shape {
+    std::size_t units;
+    bool wide;
+};
+Utf16Shape utf16_shape(std::string_view utf8);
+
 // Appends the characters, compressed when `wide` is false.
 void put_units(RecordData& rec, const char16_t* units, std::size_t n, bool wide);
 
