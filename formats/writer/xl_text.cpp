@@ -53,12 +53,11 @@ char16_t* put_code_point(char16_t* out, char32_t cp) {
     return out;
 }
 
-}  // namespace
-
-// Cell text is mostly ASCII: runs of it are widened eight bytes at a time.
-void utf8_to_utf16(std::string_view utf8, std::u16string& out) {
-    out.resize(utf8.size());  // never more units than bytes
-    char16_t* o = out.data();
+// Walks UTF-8 as BIFF text is made of it: cell text is mostly ASCII, so runs
+// of it go eight bytes at a time to `ascii8`; every other character goes to
+// `other`, each malformed byte as U+FFFD.
+template <class Ascii8, class Other>
+void walk_utf8(std::string_view utf8, Ascii8&& ascii8, Other&& other) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -66,37 +65,7 @@ void utf8_to_utf16(std::string_view utf8, std::u16string& out) {
             std::uint64_t w;
             std::memcpy(&w, p + i, sizeof w);
             if ((w & 0x8080808080808080u) == 0) {
-                for (int k = 0; k < 8; ++k) o[k] = p[i + k];
-                o += 8;
-                i += 8;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
-            *o++ = p[i++];
-            continue;
-        }
-        char32_t cp;
-        if (decode_one(utf8, i, cp)) {
-            o = put_code_point(o, cp);
-        } else {
-            *o++ = static_cast<char16_t>(kReplacement);
-            ++i;
-        }
-    }
-    out.resize(static_cast<std::size_t>(o - out.data()));
-}
-
-Utf16Shape utf16_shape(std::string_view utf8) {
-    Utf16Shape shape{0, false};
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        if (utf8.size() - i >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, sizeof w);
-            if ((w & 0x8080808080808080u) == 0) {
-                shape.units += 8;
+                ascii8(p + i);
                 i += 8;
                 continue;
             }
@@ -106,9 +75,33 @@ Utf16Shape utf16_shape(std::string_view utf8) {
             cp = kReplacement;
             ++i;
         }
-        shape.units += cp >= 0x10000 ? 2 : 1;
-        shape.wide = shape.wide || cp > 0xFF;
+        other(cp);
     }
+}
+
+}  // namespace
+
+void utf8_to_utf16(std::string_view utf8, std::u16string& out) {
+    out.resize(utf8.size());  // never more units than bytes
+    char16_t* o = out.data();
+    walk_utf8(
+        utf8,
+        [&](const unsigned char* ascii) {
+            for (int k = 0; k < 8; ++k) o[k] = ascii[k];
+            o += 8;
+        },
+        [&](char32_t cp) { o = put_code_point(o, cp); });
+    out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+Utf16Shape utf16_shape(std::string_view utf8) {
+    Utf16Shape shape{0, false};
+    walk_utf8(
+        utf8, [&](const unsigned char*) { shape.units += 8; },
+        [&](char32_t cp) {
+            shape.units += cp >= 0x10000 ? 2 : 1;
+            shape.wide = shape.wide || cp > 0xFF;
+        });
     return shape;
 }
 
