@@ -29,19 +29,9 @@ std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows
 
 void write_rows(formats::XlsSheet& sheet, const formats::Rows& rows, std::size_t first, std::uint32_t out_row,
                 const std::string& path) {
-    for (std::size_t r = first; r < rows.size(); ++r)
-        if (rows[r].size() > formats::kXlsMaxCols) throw std::runtime_error(too_many_columns(path, r));
-    for (std::size_t r = first; r < rows.size(); ++r, ++out_row) {
-        const formats::Row& row = rows[r];
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            try {
-                sheet.write(out_row, static_cast<std::uint32_t>(c), row[c]);
-            } catch (const std::runtime_error& e) {
-                // The writer knows the cell, not the file it came from.
-                throw std::runtime_error(cell_failure(path, r, c, e.what()));
-            }
-        }
-    }
+    place_rows(
+        rows.size(), first, out_row, path, [&](std::size_t r) { return rows[r].size(); },
+        [&](std::size_t r, std::size_t c, std::uint32_t at) { sheet.write(at, static_cast<std::uint32_t>(c), rows[r][c]); });
 }
 
 }  // namespace engine_detail

@@ -1,4 +1,3 @@
-#include <stdexcept>
 #include <string>
 
 #include "engine/excel_merge.h"
@@ -12,7 +11,6 @@ void excel_merge::workbook_sheets_merge() {
         // The sheet comes first; if the file then fails, nothing is saved anyway.
         formats::XlsSheet& sheet = book.add_sheet(std::to_string(copied));
         const formats::Rows rows = formats::read_first_sheet(path);
-        if (rows.size() > formats::kXlsMaxRows) throw std::runtime_error(engine_detail::too_many_rows(path));
         engine_detail::write_rows(sheet, rows, 0, 0, path);
         ++copied;
     });

@@ -37,9 +37,7 @@ formats::Rows document_rows(const std::string& path) {
 // title lines; later ones lose their headers by the usual rule with `n`.
 std::size_t rows_to_drop(std::size_t count, int n, long long running_rows) {
     if (running_rows == 0) return std::min(count, kLeadingTitleRows);
-    if (n >= 0) return std::min(count, static_cast<std::size_t>(n));
-    const auto keep = static_cast<std::size_t>(-static_cast<long long>(n));
-    return count > keep ? count - keep : 0;
+    return engine_detail::header_rows_to_drop(count, n, running_rows);
 }
 
 }  // namespace
@@ -49,11 +47,8 @@ void excel_merge::workbook_xml_merge(int n) {
     run({".xlsx", ".xls"}, true, [&](formats::XlsWorkbook&, formats::XlsSheet* sheet, const std::string& path) {
         const formats::Rows rows = document_rows(path);
         const std::size_t first = rows_to_drop(rows.size(), n, running_rows);
-        const std::size_t kept = rows.size() - first;
-        if (static_cast<unsigned long long>(running_rows) + kept > formats::kXlsMaxRows)
-            throw std::runtime_error(engine_detail::too_many_rows(path));
         engine_detail::write_rows(*sheet, rows, first, static_cast<std::uint32_t>(running_rows), path);
         // Every kept row element counts, even one without any cell.
-        running_rows += static_cast<long long>(kept);
+        running_rows += static_cast<long long>(rows.size() - first);
     });
 }
