@@ -15,9 +15,6 @@ namespace formats {
 // bare commas or line ends would otherwise cost some 40 bytes per input byte.
 inline constexpr std::size_t kMaxCsvCells = std::size_t{1} << 24;
 
-class CsvTable;
-CsvTable parse_csv_table(std::string utf8);
-
 // The records of a file as pieces of its decoded text: 8 bytes a field, where
 // a cell of its own would cost some 40 plus the text.
 class CsvTable {
@@ -43,7 +40,7 @@ private:
     friend CsvTable parse_csv_table(std::string utf8);
     static constexpr std::uint32_t kUnquoted = 0x80000000u;
     std::string text_;
-    std::string unquoted_;  // quoted fields that held "" or a line end, as read
+    std::string unquoted_;  // quoted fields rebuilt: they held "" or a line end, or text after the closing quote
     std::vector<Field> fields_;
     std::vector<std::uint32_t> row_ends_;  // one past each record's last field
 };

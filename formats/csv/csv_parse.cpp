@@ -1,4 +1,3 @@
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -95,7 +94,8 @@ private:
 
     // A quoted field that holds neither "" nor a line end, and has nothing
     // after its closing quote, is a piece of the text as it stands; any other
-    // is rebuilt in the unquoted-text buffer.
+    // is rebuilt in the unquoted-text buffer. Which it is shows at the first
+    // quote or line end, so rebuilding always starts from the field's start.
     Field quoted() {
         const std::size_t opened_on = line_;
         const std::size_t start = ++pos_;
@@ -106,10 +106,7 @@ private:
             const std::size_t stop = s_.find_first_of("\"\r\n", pos_);
             if (stop == std::string_view::npos)
                 throw std::runtime_error("第 " + std::to_string(opened_on) + " 行开始的带引号字段直到文件末尾都没有结束引号");
-            if (!rebuilt && (s_[stop] != '"' || (stop + 1 < s_.size() && s_[stop + 1] == '"'))) {
-                rebuilt = true;
-                out.append(s_.substr(start, pos_ - start));
-            }
+            if (!rebuilt) rebuilt = s_[stop] != '"' || (stop + 1 < s_.size() && s_[stop + 1] == '"');
             if (rebuilt) out.append(s_.substr(pos_, stop - pos_));
             pos_ = stop;
             if (s_[pos_] != '"') {

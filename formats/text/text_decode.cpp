@@ -50,7 +50,6 @@ std::string iconv_name(int codepage) {
     }
 }
 
-
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {

@@ -50,10 +50,7 @@ std::size_t header_size(std::size_t bytes) { return bytes < 0x8000 ? 2 : 4; }
 
 // UTF-16 units of valid UTF-8 never exceed its bytes, so only long text needs counting.
 bool text_too_long(std::string_view utf8) {
-    if (utf8.size() <= kMaxTextUnits) return false;
-    XlString s;
-    to_xl_string(utf8, s);
-    return s.size() > kMaxTextUnits;
+    return utf8.size() > kMaxTextUnits && utf16_shape(utf8).units > kMaxTextUnits;
 }
 
 std::string_view SharedStrings::text_at(const std::uint8_t* p) {
