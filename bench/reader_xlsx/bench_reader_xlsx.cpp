@@ -43,7 +43,7 @@ Deflated sheet_stream(const std::string& path) {
     return d;
 }
 
-std::size_t inflate(const Deflated& s) {
+std::size_t inflate_sheet(const Deflated& s) {
     std::string out(s.inflated_size, '\0');
     z_stream z{};
     inflateInit2(&z, -MAX_WBITS);
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
                 for (const auto& row : rows) cells += row.size();
             }
             const double t1 = cpu_ms();
-            xml_bytes += inflate(streams[i]);
+            xml_bytes += inflate_sheet(streams[i]);
             read_ms += t1 - t0;
             floor_ms += cpu_ms() - t1;
         }

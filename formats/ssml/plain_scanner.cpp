@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/number_text.h"
 #include "formats/ssml/html_names.h"
 
 namespace formats::ssml {
 
 namespace {
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_name_char(char c) {
@@ -132,7 +132,7 @@ private:
         std::size_t n = 0;
         for (char f; q < end_ && n <= kMaxName && (f = name_fold(*q)) != 0; ++q) name_[n++] = f;
         if (n > kMaxName || q == end_) return false;
-        if (!is_blank(*q) && *q != '>' && *q != '/') return false;
+        if (!is_xml_space(*q) && *q != '>' && *q != '/') return false;
         const std::string_view folded(name_.data(), n);
         const Role role = roles_(folded);
         if (depth_ == 0) {
@@ -246,7 +246,7 @@ private:
             for (std::size_t i = 0; i < top.size; ++i)
                 if (name_fold(name[i]) != top.folded[i]) return false;
         }
-        while (q < end_ && is_blank(*q)) ++q;
+        while (q < end_ && is_xml_space(*q)) ++q;
         if (q == end_ || *q != '>') return false;
         p_ = q + 1;
         close_top();
@@ -270,7 +270,7 @@ private:
         const std::string_view run(start, static_cast<std::size_t>(p_ - start));
         if (top_is_implied()) {
             for (const char c : run)
-                if (!is_blank(c)) return false;
+                if (!is_xml_space(c)) return false;
             if (p_ < end_ && *p_ != '<') return false;
         }
         sink_.text(run);
@@ -335,7 +335,7 @@ private:
     bool top_is_raw() const { return raw_; }
 
     void skip_blanks() {
-        while (p_ < end_ && is_blank(*p_)) ++p_;
+        while (p_ < end_ && is_xml_space(*p_)) ++p_;
     }
     bool at(std::string_view s) const {
         return static_cast<std::size_t>(end_ - p_) >= s.size() && std::string_view(p_, s.size()) == s;

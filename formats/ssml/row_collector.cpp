@@ -168,15 +168,14 @@ void RowCollector::close_data() {
             fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
             return;
         }
-        // Mostly the cell is the next one along.
-        if (row.size() == cell.column) {
-            row.push_back(ssml_cell_value(data.type, std::move(data.text)));
-            data_.pop_back();
-            return;
-        }
-        row.resize(cell.column + 1);
     }
-    row[cell.column] = ssml_cell_value(data.type, std::move(data.text));
+    Cell value = ssml_cell_value(data.type, std::move(data.text));
+    // Mostly the cell is the next one along.
+    if (row.size() == cell.column) row.push_back(std::move(value));
+    else {
+        if (row.size() < cell.column + 1) row.resize(cell.column + 1);
+        row[cell.column] = std::move(value);
+    }
     data_.pop_back();
 }
 

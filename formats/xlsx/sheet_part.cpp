@@ -337,12 +337,9 @@ private:
         std::size_t i = 2;
         for (;;) {
             // ` r="`, ` s="`, ` t="`: the attributes a cell nearly always has,
-            // told in one compare of four bytes.
+            // told at once (the compiler joins these into one four-byte compare).
             if (i + 4 <= in.size()) {
-                std::uint32_t head;
-                std::memcpy(&head, in.data() + i, 4);
-                if (head == (0x223D0020u | static_cast<std::uint32_t>(static_cast<unsigned char>(in[i + 1])) << 8) &&
-                    is_ascii_letter(in[i + 1])) {
+                if (in[i] == ' ' && in[i + 2] == '=' && in[i + 3] == '"' && is_ascii_letter(in[i + 1])) {
                     const std::size_t value_start = i + 4;
                     const std::size_t end = find_byte(in, value_start, '"');
                     if (end == std::string_view::npos || count == std::size(attributes)) return false;

@@ -57,12 +57,6 @@ std::size_t decode_reference(std::string_view ref, char* out) {
     return 1;
 }
 
-}  // namespace
-
-
-
-namespace {
-
 // Bytes that decoding copies as they are and that tell nothing about the
 // text: all but '&', CR, '_' and the bytes of non-ASCII characters.
 constexpr std::array<bool, 256> kPlainByte = [] {
@@ -109,10 +103,7 @@ DecodedText decode_xml_text(std::string_view raw, char* const out) {
             const auto cp = static_cast<char32_t>((p[2] - '0') * 10000 + (p[3] - '0') * 1000 + (p[4] - '0') * 100 +
                                                   (p[5] - '0') * 10 + (p[6] - '0'));
             if (cp >= 0x800 && cp <= 0xFFFF && (cp < 0xD800 || cp > 0xDFFF)) {
-                w[0] = static_cast<char>(0xE0 | (cp >> 12));
-                w[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                w[2] = static_cast<char>(0x80 | (cp & 0x3F));
-                w += 3;
+                w += formats::encode_utf8(cp, w);
                 p += 8;
                 continue;
             }
