@@ -26,13 +26,6 @@ constexpr double k1904Offset = 1462;
 
 using Token = XmlScanner::Token;
 
-// trim_xml_space, answering at once for the usual value that neither
-// starts nor ends with a byte at or below ' '.
-std::string_view trimmed(std::string_view s) {
-    if (!s.empty() && static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' ') return s;
-    return trim_xml_space(s);
-}
-
 // Out of line, so that the per-cell functions that may throw stay small enough to inline.
 [[noreturn]] [[gnu::cold]] void too_many_rows() { throw SheetError("有超出 Excel 范围的行（最多 1048576 行）"); }
 [[noreturn]] [[gnu::cold]] void too_many_columns() { throw SheetError("有超出 Excel 范围的列（最多 16384 列）"); }
@@ -151,34 +144,6 @@ bool needs_xml_decoding(std::string_view raw) {
     return false;
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// Numbers as programs write them, such as "-1234.56": with at most 15
-// digits the digits make an integer a double holds exactly, and one
-// division by an exact power of ten rounds once, to the same double the
-// general conversion gives. Everything else goes to parse_decimal.
-std::optional<double> parse_number(std::string_view s) {
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    std::uint64_t mantissa = 0;
-    std::size_t digits = 0, fraction_digits = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    const std::size_t integer_digits = digits;
-    if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        fraction_digits = digits - integer_digits;
-        if (fraction_digits == 0) return parse_decimal(s);
-    }
-    if (p != end || integer_digits == 0 || digits > 15) return parse_decimal(s);
-    double v = static_cast<double>(mantissa);
-    if (fraction_digits > 0) v /= kExactPowersOfTen[fraction_digits];  // a division is slow; whole numbers need none
-    return negative ? -v : v;
-}
-
 class SheetBuilder {
 public:
     explicit SheetBuilder(const SheetContext& c) : context_(c) {}
@@ -206,7 +171,7 @@ public:
 
 private:
     void start_row(std::optional<std::string_view> r) {
-        const auto index = r ? parse_index(trimmed(*r)) : std::nullopt;
+        const auto index = r ? parse_index(trim_xml_space(*r)) : std::nullopt;
         if (index && *index > kMaxRows) too_many_rows();
         row_ = index && *index >= 1 ? *index - 1 : row_ + 1;
         if (row_ >= kMaxRows) too_many_rows();
@@ -231,7 +196,7 @@ private:
         for_each_attribute([&](std::string_view name, std::string_view value) {
             if (name.size() != 1) return;
             if (name[0] == 'r') {
-                if (const auto ref = parse_ref(trimmed(value))) {
+                if (const auto ref = parse_ref(trim_xml_space(value))) {
                     head.column = ref->column;
                     if (ref->row >= 0) head.row = ref->row;
                 }
@@ -245,7 +210,7 @@ private:
         next_column_ = head.column + 1;
 
         if (style) {
-            const auto index = parse_index(trimmed(*style));
+            const auto index = parse_index(trim_xml_space(*style));
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
                 head.date_kind = (*styles)[static_cast<std::size_t>(*index)];
@@ -466,7 +431,7 @@ private:
     // takes a block of its own size and room is never zero-filled first.
     void set_inline(std::string_view raw) {
         // Not preserved, so the written whitespace around the text goes.
-        raw = trimmed(raw);
+        raw = trim_xml_space(raw);
         if (scratch_.size() < raw.size()) scratch_.resize(std::max(raw.size(), 2 * scratch_.size()));
         inline_facts_ = decode_xml_text(raw, scratch_.data());
         inline_.assign(scratch_.data(), inline_facts_.size);
@@ -494,7 +459,7 @@ private:
         // An empty <v/> holds nothing, whatever the type says.
         if (!has_value_ || v.empty()) return;
         if (type == CellType::SharedString) {
-            const auto index = parse_index(trimmed(v));
+            const auto index = parse_index(trim_xml_space(v));
             const auto text = index && *index >= 0 && context_.shared_strings
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
                                   : std::nullopt;
@@ -503,12 +468,12 @@ private:
         }
         if (type == CellType::FormulaString) return emit(text_value(std::string(v)));
         if (type == CellType::Boolean) {
-            const auto b = trimmed(v);
+            const auto b = trim_xml_space(v);
             return emit(b == "1" || b == "true" || b == "TRUE");
         }
         if (type == CellType::Error) {
             ErrorCode code;
-            if (error_from_text(trimmed(v), code)) return emit(CellError{code});
+            if (error_from_text(trim_xml_space(v), code)) return emit(CellError{code});
             return emit(text_value(std::string(v)));  // an error newer than the cell type knows, kept as its text
         }
         if (type == CellType::IsoDate) {
@@ -517,7 +482,7 @@ private:
             if (date_kind) date->kind = *date_kind;
             return emit(*date);
         }
-        const auto number = parse_number(v);
+        const auto number = parse_decimal(v);
         if (!number) return emit(text_value(std::string(v)));
         if (date_kind) return emit(DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind});
         emit(*number);
