@@ -9,6 +9,11 @@
 
 namespace formats::ssml {
 
+// ASCII only: HTML names and references are ASCII, and the parser folds no other letters.
+inline constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 // What an element's name means to the HTML parser.
 enum class Role : std::uint8_t {
     Plain,     // no HTML element: it just nests

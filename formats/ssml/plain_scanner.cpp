@@ -14,12 +14,9 @@ namespace formats::ssml {
 
 namespace {
 
-constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_name_char(char c) {
     return is_letter(c) || is_digit(c) || c == ':' || c == '-' || c == '_' || c == '.';
 }
-constexpr char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Each byte of a name folded to lower case, and 0 for a byte that ends it.
 constexpr std::array<char, 256> make_name_folds() {
@@ -69,7 +66,6 @@ public:
 
     bool run() {
         if (!prolog()) return false;
-        if (p_ == end_) return true;
         while (p_ < end_) {
             const bool ok = top_is_raw() ? raw_text() : *p_ == '<' ? markup() : *p_ == '&' ? reference_in_text() : text();
             if (!ok || sink_.stopped()) return false;
