@@ -2,6 +2,7 @@
 // BIFF8 record framing: every record is a 2-byte type, a 2-byte length and at
 // most 8224 bytes of data. The same stream object either counts bytes (to learn
 // stream offsets before anything is written) or hands them on to a sink.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,6 +66,12 @@ public:
         }
         const auto* b = static_cast<const std::uint8_t*>(p);
         bytes_.insert(bytes_.end(), b, b + n);
+        return *this;
+    }
+    // `n` bytes counted without being given, in a record that only measures.
+    RecordData& measured(std::size_t n) {
+        assert(measure_only_);
+        measured_ += n;
         return *this;
     }
     const std::uint8_t* data() const { return bytes_.data(); }

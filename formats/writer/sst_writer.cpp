@@ -100,7 +100,7 @@ BucketStart count_string(SstRecords& recs, std::string_view utf8, XlString& scra
     const std::size_t bytes = 3 + shape.units * (shape.wide ? 2 : 1);
     if (recs.room() >= bytes) {
         const BucketStart start{recs.stream_position(), recs.record_offset()};
-        recs.data().raw(nullptr, bytes);
+        recs.data().measured(bytes);
         return start;
     }
     to_xl_string(utf8, scratch);
