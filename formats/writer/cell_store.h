@@ -86,8 +86,8 @@ private:
     CellArena& arena_;
     std::vector<Pending> pending_;
     std::string pending_keys_;
-    std::vector<Row> rows_;
-    std::vector<double> numbers_;  // those without an exact RK form
+    std::vector<Row, BigAllocator<Row>> rows_;
+    std::vector<double, BigAllocator<double>> numbers_;  // those without an exact RK form
     std::size_t widest_ = 0;  // lets a new row take its width at once
 };
 
