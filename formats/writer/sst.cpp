@@ -63,13 +63,13 @@ std::string_view SharedStrings::text_at(const std::uint8_t* p) {
     return {reinterpret_cast<const char*>(p + 2), n};
 }
 
-std::string_view SharedStrings::utf8(std::uint32_t index) const { return text_at(at(where_[index])); }
+std::size_t SharedStrings::stored_size(std::size_t bytes) { return 4 + header_size(bytes) + bytes; }
 
 // Three passes over the batch: hash and fetch the table slots, fetch the
 // strings those slots name, then compare and add. Each pass finds in cache
 // what the one before asked for.
 void SharedStrings::intern_batch(const std::string_view* texts, std::size_t n, std::uint32_t* indices) {
-    while ((where_.size() + n) * 2 > table_size_) grow_table();
+    while ((count_ + n) * 2 > table_size_) grow_table();
     const std::size_t mask = table_size_ - 1;
     std::uint32_t hashes[kMaxBatch];
     for (std::size_t i = 0; i < n; ++i) {
@@ -88,9 +88,9 @@ std::uint32_t SharedStrings::find_or_add(std::string_view text, std::uint32_t ha
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint64_t entry = table_[slot];
         if (entry == 0) {
-            const std::uint32_t index = append(text);
-            table_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{where_.back()} + 1);
-            return index;
+            const std::uint32_t where = append(text);
+            table_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{where} + 1);
+            return static_cast<std::uint32_t>(count_ - 1);
         }
         if (entry >> 32 != hash) continue;
         const std::uint8_t* p = at(static_cast<std::uint32_t>(entry) - 1);
@@ -99,15 +99,16 @@ std::uint32_t SharedStrings::find_or_add(std::string_view text, std::uint32_t ha
 }
 
 std::uint32_t SharedStrings::append(std::string_view text) {
-    if (where_.size() >= 0x7FFFFFFF) throw std::runtime_error("不同文本的数量超过 .xls 格式上限");
+    if (count_ >= 0x7FFFFFFF) throw std::runtime_error("不同文本的数量超过 .xls 格式上限");
     const std::size_t n = text.size();
-    const std::size_t size = 4 + header_size(n) + n;
+    const std::size_t size = stored_size(n);
     if (chunk_used_ + size > kChunkSize) {
         if (chunks_.size() >= kMaxChunks) throw std::runtime_error("文本总量超过 .xls 文件能容纳的上限");
+        if (!chunks_.empty()) chunk_ends_.push_back(static_cast<std::uint32_t>(chunk_used_));
         chunks_.push_back(make_big_buffer<std::uint8_t>(kChunkSize, false));
         chunk_used_ = 0;
     }
-    const auto index = static_cast<std::uint32_t>(where_.size());
+    const auto index = static_cast<std::uint32_t>(count_);
     std::uint8_t* p = chunks_.back().get() + chunk_used_;
     for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(index >> (8 * k));
     if (n < 0x8000) {
@@ -120,13 +121,14 @@ std::uint32_t SharedStrings::append(std::string_view text) {
         p[7] = (n >> 8) & 0xFF;
     }
     std::memcpy(p + 4 + header_size(n), text.data(), n);
-    where_.push_back(static_cast<std::uint32_t>(((chunks_.size() - 1) << kChunkBits) | chunk_used_));
+    const auto where = static_cast<std::uint32_t>(((chunks_.size() - 1) << kChunkBits) | chunk_used_);
     chunk_used_ += size;
-    return index;
+    ++count_;
+    return where;
 }
 
 void SharedStrings::grow_table() {
-    const std::size_t size = table_size_ == 0 ? 1024 : table_size_ * 2;
+    const std::size_t size = table_size_ == 0 ? kFirstTable : table_size_ * 2;
     auto bigger = make_big_buffer<std::uint64_t>(size, true);
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < table_size_; ++i) {

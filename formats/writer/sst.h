@@ -27,8 +27,21 @@ public:
     static constexpr std::size_t kMaxBatch = 64;
     void intern_batch(const std::string_view* texts, std::size_t n, std::uint32_t* indices);
 
-    std::size_t size() const { return where_.size(); }
-    std::string_view utf8(std::uint32_t index) const;
+    std::size_t size() const { return count_; }
+
+    // Calls `visit` with every string, in index order.
+    template <class Visit>
+    void for_each(Visit visit) const {
+        for (std::size_t c = 0; c < chunks_.size(); ++c) {
+            const std::uint8_t* p = chunks_[c].get();
+            const std::uint8_t* end = p + (c < chunk_ends_.size() ? chunk_ends_[c] : chunk_used_);
+            while (p < end) {
+                const std::string_view text = text_at(p);
+                visit(text);
+                p += stored_size(text.size());
+            }
+        }
+    }
 
 private:
     // Each string is kept as its table index (4 bytes), its byte count (2
@@ -43,15 +56,21 @@ private:
         return chunks_[where >> kChunkBits].get() + (where & (kChunkSize - 1));
     }
     static std::string_view text_at(const std::uint8_t* p);
+    static std::size_t stored_size(std::size_t bytes);
     std::uint32_t find_or_add(std::string_view text, std::uint32_t hash);
-    std::uint32_t append(std::string_view utf8);
+    std::uint32_t append(std::string_view utf8);  // returns where the string went
     void grow_table();
 
     std::vector<BigBuffer<std::uint8_t>> chunks_;
     std::size_t chunk_used_ = kChunkSize;
-    std::vector<std::uint32_t> where_;  // chunk number << kChunkBits | offset
-    // Open addressing; 0 = free, else the string's 32-bit hash above its
-    // where_ value + 1, so that probing and growing rarely touch the strings.
+    std::vector<std::uint32_t> chunk_ends_;  // the bytes used in every chunk but the last
+    std::size_t count_ = 0;
+    // Open addressing; 0 = free, else the string's 32-bit hash above where it
+    // is kept (chunk number << kChunkBits | offset) + 1, so that probing and
+    // growing rarely touch the strings.
+    // The first table fills one huge page: growing through small tables costs
+    // more in page faults than the lookups it would save.
+    static constexpr std::size_t kFirstTable = (std::size_t{2} << 20) / sizeof(std::uint64_t);
     BigBuffer<std::uint64_t> table_;
     std::size_t table_size_ = 0;
 };

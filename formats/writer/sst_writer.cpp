@@ -127,8 +127,8 @@ void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t tota
     SstRecords recs(out);
     recs.data().u32(total_refs).u32(static_cast<std::uint32_t>(count));
     XlString s;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view text = strings.utf8(static_cast<std::uint32_t>(i));
+    std::size_t i = 0;
+    strings.for_each([&](std::string_view text) {
         BucketStart start;
         if (out.counting()) {
             start = count_string(recs, text, s);
@@ -136,8 +136,8 @@ void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t tota
             to_xl_string(text, s);
             start = put_string(recs, s);
         }
-        if (i % per_bucket == 0 && starts.size() < kMaxBuckets) starts.push_back(start);
-    }
+        if (i++ % per_bucket == 0 && starts.size() < kMaxBuckets) starts.push_back(start);
+    });
     recs.finish();
     write_extsst(out, per_bucket, starts);
 }
