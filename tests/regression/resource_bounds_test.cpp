@@ -41,6 +41,18 @@ TEST(InputSizeBound, FileOverTheLimitIsRefusedByEveryReader) {
     }
 }
 
+#if defined(__linux__)
+// Files under /proc report a size of 0 and then give their bytes: whatever a
+// file's recorded size, everything it gives is read, and the bound still holds.
+TEST(InputSizeBound, FileLargerThanItsRecordedSizeIsReadWholeOrRefused) {
+    const std::string status = formats::read_whole_file("/proc/self/status");
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_GT(status.size(), 200u);
+    EXPECT_EQ(failure_of([] { formats::read_whole_file("/proc/self/status", 64); }),
+              "文件“status”太大：超过 0 MB 的上限");
+}
+#endif
+
 TEST(CsvCellBound, TooManyFieldsOrRecordsAreRefused) {
     const std::string limit = std::to_string(formats::kMaxCsvCells);
     // One record of commas, and one empty record per line end.
