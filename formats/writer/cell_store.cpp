@@ -120,13 +120,7 @@ void CellStore::settle() {
 
 void CellStore::place(std::uint32_t row, std::uint32_t col, const StoredCell& cell) {
     if (cell.kind == CellKind::Empty && (row >= rows_.size() || col >= rows_[row].size)) return;
-    if (row >= rows_.size()) {
-        // A long sheet takes room for all the rows a sheet can have at once:
-        // growing it by doubling would fault in the fresh pages of every copy.
-        constexpr std::size_t kLongSheet = 4096;
-        if (row >= rows_.capacity() && row >= kLongSheet) rows_.reserve(std::max<std::size_t>(row + 1, kXlsMaxRows));
-        rows_.resize(row + 1);
-    }
+    if (row >= rows_.size()) rows_.resize(row + 1);
     Row& r = rows_[row];
     if (col >= r.size) {
         widest_ = std::max<std::size_t>(widest_, col + 1);
