@@ -65,12 +65,12 @@ private:
     std::size_t chunk_used_ = kChunkSize;
     std::vector<std::uint32_t> chunk_ends_;  // the bytes used in every chunk but the last
     std::size_t count_ = 0;
-    // Open addressing; 0 = free, else the string's 32-bit hash above where it
-    // is kept (chunk number << kChunkBits | offset) + 1, so that probing and
-    // growing rarely touch the strings.
     // The first table fills one huge page: growing through small tables costs
     // more in page faults than the lookups it would save.
     static constexpr std::size_t kFirstTable = (std::size_t{2} << 20) / sizeof(std::uint64_t);
+    // Open addressing; 0 = free, else the string's 32-bit hash above where it
+    // is kept (chunk number << kChunkBits | offset) + 1, so that probing and
+    // growing rarely touch the strings.
     BigBuffer<std::uint64_t> table_;
     std::size_t table_size_ = 0;
 };
