@@ -56,10 +56,9 @@ StoredCell CellStore::stored_form(const Cell& value) {
 }
 
 StoredCell* CellArena::allocate(std::size_t n) {
-    constexpr std::size_t kBlock = (std::size_t{2} << 20) / sizeof(StoredCell);
-    if (block_used_ + n > block_size_) {
-        block_size_ = std::max(n, kBlock);
-        blocks_.push_back(make_big_buffer<StoredCell>(block_size_, false));
+    static_assert(kXlsMaxCols <= kBlock, "a row's cells fit in one block");
+    if (block_used_ + n > kBlock) {
+        blocks_.push_back(make_big_buffer<StoredCell>(kBlock, false));
         block_used_ = 0;
     }
     StoredCell* p = blocks_.back().get() + block_used_;

@@ -31,17 +31,18 @@ struct CellRange {
     bool empty = true;
 };
 
-// Memory for the cells of all sheets of a workbook, handed out in runs from
-// blocks that grow to huge-page size: one allocation per row would cost a page
-// fault every few rows, and blocks of each sheet's own would leave a partly
-// used block behind for every sheet of a many-sheet workbook.
+// Memory for the cells of all sheets of a workbook, handed out in runs (at
+// most a row's worth) from blocks of one huge page: one allocation per row
+// would cost a page fault every few rows, and blocks of each sheet's own would
+// leave a partly used block behind for every sheet of a many-sheet workbook.
 class CellArena {
 public:
     StoredCell* allocate(std::size_t n);
 
 private:
+    static constexpr std::size_t kBlock = (std::size_t{2} << 20) / sizeof(StoredCell);
     std::vector<BigBuffer<StoredCell>> blocks_;
-    std::size_t block_used_ = 0, block_size_ = 0;
+    std::size_t block_used_ = kBlock;  // full, so that the first run takes a block
 };
 
 class CellStore {
