@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 root=$PWD
 build=$root/build-fuzz
-shared_corpus=$root/../shared/corpus
+shared_corpus=$root/tests/corpus
 
 scripts/setup.sh clang libclang-rt-14-dev
 

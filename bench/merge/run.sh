@@ -19,7 +19,7 @@ console=$build/tamsorel-console
 for kind in xlsx xls csv; do
   if [ ! -f "$work/$kind/.done" ]; then
     rm -rf "$work/$kind" && mkdir -p "$work/$kind"
-    $py "$shared/gen_fixtures.py" "$kind" "$work/$kind" >/dev/null
+    $py "$root/bench/gen_fixtures.py" "$kind" "$work/$kind" >/dev/null
     touch "$work/$kind/.done"
   fi
 done

@@ -8,7 +8,7 @@ build=${1:-$root/build}
 fixtures=${TMPDIR:-/tmp}/tamsorel-bench-xls
 if [ ! -f "$fixtures/.done" ]; then
   rm -rf "$fixtures" && mkdir -p "$fixtures"
-  /usr/bin/python3 "$root/../shared/bench/gen_fixtures.py" xls "$fixtures" >/dev/null
+  /usr/bin/python3 "$root/bench/gen_fixtures.py" xls "$fixtures" >/dev/null
   touch "$fixtures/.done"
 fi
 cmake --build "$build" -j2 --target bench_reader_xls >/dev/null

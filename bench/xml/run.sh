@@ -19,7 +19,7 @@ bench=$build/bench/xml/bench_xml_merge
 
 if [ ! -f "$work/.done" ]; then
   rm -rf "$work" && mkdir -p "$work/bills"
-  $py "$shared/gen_fixtures.py" ssml "$work/bills" --files 50 --rows 1000 >/dev/null
+  $py "$root/bench/gen_fixtures.py" ssml "$work/bills" --files 50 --rows 1000 >/dev/null
   touch "$work/.done"
 fi
 

@@ -1,5 +1,5 @@
 #pragma once
-// The shared corpus of real workbooks, and the first-sheet values an
+// The corpus of real workbooks, and the first-sheet values an
 // independent reader (python3-xlrd for .xls, python3-openpyxl for .xlsx)
 // dumped from them, for the corpus tests to compare against.
 #include <map>
@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-inline const std::string kCorpusDir = SHARED_DIR "/corpus";
+inline const std::string kCorpusDir = SOURCE_DIR "/tests/corpus";
 
 // The corpus files whose extension is one of `extensions` (".xls"), relative
 // to kCorpusDir ("calamine/x.xls"), sorted.

@@ -31,7 +31,7 @@ TEST(XlsSniff, CompoundFileAndBareOldStreamBothRead) {
     testing_support::write_file(dir / "工作簿.xls", biff::xls_file(book));
     EXPECT_EQ(formats::read_first_sheet(dir / "工作簿.xls"), (formats::Rows{{42.0}}));
 
-    const formats::Rows old = formats::read_first_sheet(SHARED_DIR "/corpus/xlrd/biff4_no_format_no_window2.xls");
+    const formats::Rows old = formats::read_first_sheet(SOURCE_DIR "/tests/corpus/xlrd/biff4_no_format_no_window2.xls");
     ASSERT_FALSE(old.empty());
     EXPECT_EQ(old[0][0], formats::Cell(std::string("ID")));
 }

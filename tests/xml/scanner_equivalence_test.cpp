@@ -249,7 +249,7 @@ TEST(PlainScanner, ExportsAreReadAlike) {
         docs.emplace_back(entry.path().string(), testing_support::read_file(entry.path().string()));
     testing_support::TempDir dir;
     int status = 0;
-    testing_support::run_command("/usr/bin/python3 " SHARED_DIR "/bench/gen_fixtures.py ssml " + dir.path() +
+    testing_support::run_command("/usr/bin/python3 " SOURCE_DIR "/bench/gen_fixtures.py ssml " + dir.path() +
                                      " --files 2 --rows 300",
                                  &status);
     ASSERT_EQ(status, 0);

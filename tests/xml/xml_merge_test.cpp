@@ -167,7 +167,7 @@ TEST(XmlMerge, BillExportsMatchTheScrape) {
     TempDir dir;
     int status = 0;
     const std::string gen = testing_support::run_command(
-        "/usr/bin/python3 " SHARED_DIR "/bench/gen_fixtures.py ssml " + testing_support::shell_quote(dir.path()) +
+        "/usr/bin/python3 " SOURCE_DIR "/bench/gen_fixtures.py ssml " + testing_support::shell_quote(dir.path()) +
             " --files 3 --rows 20 2>&1",
         &status);
     ASSERT_EQ(status, 0) << gen;
@@ -185,7 +185,7 @@ TEST(XmlMerge, Failures) {
     TempDir dir;
     const auto order = engine_test::create_in_listing_order(dir.path(), {"账单.xls", "旧表.xls"});
     testing_support::write_file(dir / order[0], numbered_document("a", 10));
-    std::filesystem::copy_file(formats::to_path(SHARED_DIR "/corpus/calamine/date.xls"),
+    std::filesystem::copy_file(formats::to_path(SOURCE_DIR "/tests/corpus/calamine/date.xls"),
                                formats::to_path(dir / order[1]),
                                std::filesystem::copy_options::overwrite_existing);
     excel_merge merge(dir.path());
