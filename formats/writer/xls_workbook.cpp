@@ -31,7 +31,8 @@ struct XlsWorkbook::Impl {
     xls_writer::CellArena arena;
     std::vector<Sheet> sheets;
 
-    void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const;
+    void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                      const std::vector<xls_writer::SheetLayout>& layouts) const;
 };
 
 namespace {
@@ -42,14 +43,15 @@ constexpr std::uint64_t kMinStreamSize = 4096;
 
 }  // namespace
 
-void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const {
+void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                                     const std::vector<xls_writer::SheetLayout>& layouts) const {
     std::uint32_t text_cells = 0;
     for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
     xls_writer::write_globals(out, entries, strings, text_cells);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         // A wrong offset would make every reader miss the sheet.
         if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
-        xls_writer::write_sheet(out, sheets[i].impl->cells, i == 0);
+        xls_writer::write_sheet(out, sheets[i].impl->cells, layouts[i], i == 0);
     }
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
@@ -79,13 +81,16 @@ void XlsWorkbook::save(const std::string& path) const {
         xls_writer::BiffStream counter;
         xls_writer::write_globals(counter, entries, impl_->strings, 0);
         std::uint64_t offset = counter.position();
+        std::vector<xls_writer::SheetLayout> layouts;
+        layouts.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = offset;
-            offset += xls_writer::sheet_stream_size(impl_->sheets[i].impl->cells);
+            layouts.push_back(xls_writer::sheet_layout(impl_->sheets[i].impl->cells));
+            offset += layouts.back().size;
         }
         xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
             xls_writer::BiffStream out(sink);
-            impl_->write_stream(out, entries);
+            impl_->write_stream(out, entries, layouts);
             out.flush();
         });
     });
