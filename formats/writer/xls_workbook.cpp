@@ -30,6 +30,7 @@ struct XlsWorkbook::Impl {
     xls_writer::SharedStrings strings;
     xls_writer::CellArena arena;
     std::vector<Sheet> sheets;
+    xls_writer::SheetNames names;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
                       const std::vector<xls_writer::SheetLayout>& layouts) const;
@@ -61,10 +62,8 @@ XlsWorkbook::XlsWorkbook() : impl_(std::make_unique<Impl>()) {}
 XlsWorkbook::~XlsWorkbook() = default;
 
 XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
-    std::vector<std::string> names;
-    for (const auto& s : impl_->sheets) names.push_back(s.name);
-    xls_writer::check_sheet_name(name, names);
     if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
+    impl_->names.add(name);
     auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings, impl_->arena);
     auto handle = std::make_unique<XlsSheet>(impl.get());
     impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
