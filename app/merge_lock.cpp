@@ -4,7 +4,11 @@
 #include <QEvent>
 #include <QWidget>
 
-merge_lock::merge_lock(QWidget* window) : window_(window), accepted_drops_(window->acceptDrops()) {
+merge_lock::merge_lock(QWidget* window)
+    : window_(window), accepted_drops_(window->acceptDrops()), focused_(window->focusWidget()) {
+    // A disabled button would hand its focus on to the entry, which would
+    // select its text for the next key to replace; the window holds it instead.
+    window_->setFocus(Qt::OtherFocusReason);
     // Every button starts something that must not overlap a merge: another
     // merge, or a change of the folder under it.
     for (QAbstractButton* button : window_->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
@@ -21,6 +25,7 @@ merge_lock::~merge_lock() {
     window_->setAcceptDrops(accepted_drops_);
     for (const auto& button : disabled_)
         if (button) button->setEnabled(true);
+    if (focused_) focused_->setFocus(Qt::OtherFocusReason);
 }
 
 bool merge_lock::eventFilter(QObject* watched, QEvent* event) {

@@ -23,5 +23,6 @@ private:
     QWidget* window_;
     bool accepted_drops_;
     std::vector<QPointer<QAbstractButton>> disabled_;
+    QPointer<QWidget> focused_;
     busy_cursor cursor_;
 };

@@ -299,12 +299,15 @@ TEST_F(Window, InputDuringAMergeIsDropped) {
         QApplication::postEvent(handle, new QCloseEvent);
     };
 
+    window.root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.root.get()));
     // The folder was dragged in before the merge started and is let go during it.
     std::unique_ptr<QDropEvent> enter(drag.event(QEvent::DragEnter, {20, 20}));
     QApplication::sendEvent(handle, enter.get());
     ASSERT_TRUE(enter->isAccepted());
     const auto seen = during_merge(window.button_merge, [&] {
         for (QPushButton* b : buttons) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), window.numsEntry);
         QApplication::postEvent(handle, drag.event(QEvent::Drop, {20, 20}));
         post_clicks_and_close();
         // Once more when the merge has surely ended but the window has not yet taken it in.
@@ -318,6 +321,9 @@ TEST_F(Window, InputDuringAMergeIsDropped) {
     expect_stacked(sheets[0].rows, {{"名称", "数量"}, {"苹果", 3.0}, {"梨", 1.5}, {"桃", 7.0}});
     EXPECT_EQ(window.file_path, dir.path());
     EXPECT_TRUE(window.root->isVisible());
+    // Focus is back on the button pressed; the entry, where the next key would
+    // replace the count, never took it.
+    EXPECT_EQ(QApplication::focusWidget(), window.button_merge);
 
     for (QPushButton* b : buttons) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
     window_driver::answering_dialogs([&] {
@@ -375,6 +381,8 @@ TEST_F(Window, StandardDialogsSpeakChinese) {
             if (text != dialog->text) {
                 EXPECT_FALSE(text.remove(access_key).contains(latin)) << text.toStdString();
             }
+    // The chooser's type column names a folder as its icon provider does.
+    EXPECT_FALSE(QApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms").contains(latin));
 }
 
 // A long path gives up characters from its middle; the folder's own name stays
