@@ -7,9 +7,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgsf-1-dev libxml2-dev libzip-dev zlib1g-dev
-  qt6-base-dev qt6-translations-l10n libgtest-dev
+  qt6-base-dev libgtest-dev
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-lxml
   fonts-noto-cjk
+  qt6-translations-l10n
   "$@"
 )
 
