@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 
 namespace console {
 
@@ -29,10 +30,34 @@ bool kind_of(const std::string& flag, MergeKind& kind) {
     return true;
 }
 
+const char* flag_of(MergeKind kind) {
+    switch (kind) {
+        case MergeKind::Csv: return "--csv";
+        case MergeKind::Xls: return "--xls";
+        case MergeKind::Sheets: return "--sheets";
+        case MergeKind::Xml: return "--xml";
+    }
+    return "";
+}
+
+struct OptionFlag {
+    const char* flag;
+    bool MergeOptions::*field;
+    std::initializer_list<MergeKind> merges;  // those it applies to
+};
+
+const OptionFlag kOptionFlags[] = {
+    {"--source-column", &MergeOptions::source_column, {MergeKind::Csv, MergeKind::Xls, MergeKind::Xml}},
+    {"--sheet-names", &MergeOptions::sheet_names, {MergeKind::Sheets}},
+    {"--align-headers", &MergeOptions::align_headers, {MergeKind::Csv, MergeKind::Xls, MergeKind::Xml}},
+    {"--keep-formats", &MergeOptions::keep_formats, {MergeKind::Xls, MergeKind::Sheets}},
+    {"--numbers", &MergeOptions::numbers, {MergeKind::Csv}},
+};
+
 }  // namespace
 
 std::string usage_text() {
-    return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数]\n"
+    return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数] [选项……]\n"
            "      tamsorel-console -h|--help\n"
            "\n"
            "把文件夹里的表格合并成同一文件夹下的“合并表.xls”。\n"
@@ -43,6 +68,20 @@ std::string usage_text() {
            "  --header-rows 行数\n"
            "             第一个文件之后的每个文件去掉开头的几行标题，默认 1；\n"
            "             负数 -k 表示每个文件只保留最后 k 行。--sheets 不使用这一项\n"
+           "\n"
+           "选项（写在合并方式之后，可以同时用几个）：\n"
+           "  --source-column  第一列“来源文件”写上每一行所在的文件名；用于 --csv、--xls、--xml\n"
+           "  --sheet-names    每一页用所在文件的文件名（不带扩展名）命名；只用于 --sheets\n"
+           "  --align-headers  按标题文字对齐各列，而不是按位置：标题是每个文件开头几行标题中的最后一行，\n"
+           "                   第一个文件的标题定下各列，新出现的标题加在最右边；用于 --csv、--xls、--xml，\n"
+           "                   标题行数至少为 1\n"
+           "  --keep-formats   保留 .xls 和 .xlsx 单元格的数字格式（百分比、货币、千位分隔、小数位、\n"
+           "                   日期和时间的样式）；用于 --xls、--sheets\n"
+           "  --numbers        把 .csv 里写成普通数字的文字存为数字（如 -1,234.50）；以 0 开头的（如 007）\n"
+           "                   和超过 15 位有效数字的（如证件号、卡号）仍是文字；只用于 --csv\n"
+           "每一列的宽度按其中最宽的内容设定（最多 60 个字符宽），只改变显示，不改变内容。\n"
+           "\n"
+           "例如：tamsorel-console D:\\账单 --xls --header-rows 1 --source-column --align-headers\n"
            "\n"
            "不带任何参数运行时，会依次询问文件夹和标题行数，然后合并 .csv 文件。\n"
            "成功时退出状态为 0；失败时在标准错误上说明原因，退出状态不为 0；参数有误时退出状态为 2。\n";
@@ -55,11 +94,28 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
     if (args.size() < 2) return BadArguments{"需要一个文件夹和一种合并方式"};
     request.folder = args[0];
     if (!kind_of(args[1], request.kind)) return BadArguments{"不认识的合并方式：" + args[1]};
-    if (args.size() == 2) return request;
-    if (args.size() != 4 || args[2] != "--header-rows")
-        return BadArguments{"多余的参数：" + args[2]};
-    if (request.kind == MergeKind::Sheets) return BadArguments{"--sheets 不使用 --header-rows"};
-    if (!parse_signed(args[3], request.header_rows)) return BadArguments{"标题行数应该是整数：" + args[3]};
+    bool header_rows_given = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--header-rows") {
+            if (header_rows_given) return BadArguments{"重复的参数：" + arg};
+            if (request.kind == MergeKind::Sheets) return BadArguments{"--sheets 不使用 --header-rows"};
+            if (i + 1 == args.size()) return BadArguments{"--header-rows 后面缺少标题行数"};
+            if (!parse_signed(args[++i], request.header_rows)) return BadArguments{"标题行数应该是整数：" + args[i]};
+            header_rows_given = true;
+            continue;
+        }
+        const auto option = std::find_if(std::begin(kOptionFlags), std::end(kOptionFlags),
+                                          [&](const OptionFlag& o) { return arg == o.flag; });
+        if (option == std::end(kOptionFlags)) return BadArguments{"多余的参数：" + arg};
+        if (std::find(option->merges.begin(), option->merges.end(), request.kind) == option->merges.end())
+            return BadArguments{arg + " 不适用于 " + flag_of(request.kind)};
+        bool& field = request.options.*(option->field);
+        if (field) return BadArguments{"重复的参数：" + arg};
+        field = true;
+    }
+    if (request.options.align_headers && request.header_rows < 1)
+        return BadArguments{"--align-headers 要按标题行对齐，标题行数至少为 1"};
     return request;
 }
 

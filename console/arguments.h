@@ -1,8 +1,11 @@
 #pragma once
-// The one-shot form for scripts: FOLDER --csv|--xls|--sheets|--xml [--header-rows N].
+// The one-shot form for scripts:
+// FOLDER --csv|--xls|--sheets|--xml [--header-rows N] [option flags].
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "engine/merge_options.h"
 
 namespace console {
 
@@ -12,6 +15,7 @@ struct MergeRequest {
     std::string folder;
     MergeKind kind = MergeKind::Csv;
     int header_rows = 1;
+    MergeOptions options;  // the flags; no progress is shown
 };
 struct HelpRequest {};
 struct BadArguments {
@@ -20,7 +24,8 @@ struct BadArguments {
 
 using Arguments = std::variant<MergeRequest, HelpRequest, BadArguments>;
 
-// `args` excludes the program name and is not empty.
+// `args` excludes the program name and is not empty. A flag that does not
+// apply to the chosen merge is a bad argument, not one silently passed over.
 Arguments parse_arguments(const std::vector<std::string>& args);
 
 std::string usage_text();

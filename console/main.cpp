@@ -49,7 +49,7 @@ void run_interactive() {
 }
 
 void run_request(const console::MergeRequest& r) {
-    excel_merge merge(r.folder);
+    excel_merge merge(r.folder, r.options);
     switch (r.kind) {
         case console::MergeKind::Csv: merge.workbook_csv_merge(r.header_rows); break;
         case console::MergeKind::Xls: merge.workbook_merge(r.header_rows); break;

@@ -1,33 +1,38 @@
+#include <optional>
 #include <string>
 
 #include "engine/excel_merge.h"
-#include "engine/sheet_rows.h"
+#include "engine/stacking.h"
 #include "formats/csv_reader.h"
-#include "formats/xls_writer.h"
+#include "formats/number_text.h"
 
 namespace {
 
 // The stacking rule applied to a CSV file's records. Every field is written as
 // text, except that an empty field leaves its cell empty, as when a
-// spreadsheet program opens the file.
-void stack_csv(formats::XlsSheet& sheet, const formats::CsvTable& table, int n, long long& running_rows,
-               const std::string& path) {
-    const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
-    engine_detail::place_rows(
-        table.row_count(), drop, static_cast<std::uint32_t>(running_rows), path,
-        [&](std::size_t r) { return table.row(r).size(); },
-        [&](std::size_t r, std::size_t c, std::uint32_t at) {
+// spreadsheet program opens the file, and that with `numbers` a field that
+// reads as a plain number becomes one.
+void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
+               int n, bool numbers, const std::string& path) {
+    const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, stack.running_rows());
+    stack.place(
+        path, table.row_count(), drop, [&](std::size_t r) { return table.row(r).size(); },
+        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); },
+        [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
             const std::string_view text = table.text(table.row(r)[c]);
-            if (!text.empty()) sheet.write_text(at, static_cast<std::uint32_t>(c), text);
+            if (text.empty()) return;
+            if (numbers)
+                if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
+            sheet.text(row, col, text);
         });
-    running_rows += static_cast<long long>(table.row_count() - drop);
 }
 
 }  // namespace
 
 void excel_merge::workbook_csv_merge(int n) {
-    long long running_rows = 0;
-    run({".csv"}, true, [&](formats::XlsWorkbook&, formats::XlsSheet* sheet, const std::string& path) {
-        stack_csv(*sheet, formats::read_csv_table(path), n, running_rows, path);
+    std::optional<engine_detail::Stack> stack;
+    run({".csv"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
+        if (!stack) stack.emplace(*sheet, out.limits(), options, n);
+        stack_csv(*stack, *sheet, formats::read_csv_table(path), n, options.numbers, path);
     });
 }

@@ -6,9 +6,10 @@
 #include <new>
 #include <system_error>
 
+#include "engine/file_names.h"
+#include "engine/output.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
-#include "formats/xls_writer.h"
 
 namespace {
 
@@ -66,6 +67,16 @@ std::string join_folder(const std::string& folder, const std::string& name) {
 
 void check_folder(const std::string& folder) { list_folder(folder); }
 
+std::string engine_detail::file_name_of(const std::string& path) {
+    return formats::from_path(formats::to_path(path).filename());
+}
+
+std::string engine_detail::file_stem_of(const std::string& path) {
+    std::string name = file_name_of(path);
+    name.resize(name.size() - name_extension(name).size());
+    return name;
+}
+
 excel_merge::excel_merge(std::optional<std::string> folder, MergeOptions options) : options(std::move(options)) {
     if (!folder) throw std::runtime_error("还没有选择文件夹，请先点“选择目标文件”选择要合并的文件夹");
     filepath = std::move(*folder);
@@ -90,11 +101,11 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     };
     report();
 
-    formats::XlsWorkbook book;
-    formats::XlsSheet* sheet = single_sheet ? &book.add_sheet(kSheetName) : nullptr;
+    engine_detail::Output out;
+    engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
         try {
-            step(book, sheet, path);
+            step(out, sheet, path);
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {
@@ -103,6 +114,6 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         ++done;
         report();
     }
-    book.save(_save_path);
+    out.save(_save_path);
     std::cout << "合并表已经创建！" << std::endl;
 }

@@ -9,9 +9,9 @@
 #include "engine/merge_options.h"
 #include "formats/cell.h"
 
-namespace formats {
-class XlsWorkbook;
-class XlsSheet;
+namespace engine_detail {
+class Output;
+class OutputSheet;
 }
 
 class MergeError : public std::runtime_error {
@@ -35,16 +35,12 @@ public:
 
 private:
     // `sheet` is the sheet "合并表" for the single-sheet merges, null otherwise.
-    using FileStep = std::function<void(formats::XlsWorkbook& book, formats::XlsSheet* sheet, const std::string& path)>;
+    using FileStep =
+        std::function<void(engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path)>;
     // Lists, filters and joins the inputs, runs `step` on each with failures
     // wrapped, then saves. `single_sheet` adds the sheet "合并表" first.
     void run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step);
 };
-
-// Header-row dropping and placement shared by the stacked merges: applies the
-// stacking rule to `rows`, writes them below `running_rows`, and advances it.
-// `path` names the file in the message when the sheet would pass 65,536 rows.
-void stack_rows(formats::XlsSheet& sheet, formats::Rows rows, int n, long long& running_rows, const std::string& path);
 
 // The parts of the frame that callers and tests can check on their own.
 // The extension from the last "." on; none when only dots precede it.

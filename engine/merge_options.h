@@ -1,6 +1,7 @@
 #pragma once
 // How one merge is run, beyond its folder and header-row count. A plain
-// aggregate, so that callers name only the fields they set.
+// aggregate, so that callers name only the fields they set. Each merge uses
+// the options that apply to it and passes over the others.
 #include <cstddef>
 #include <functional>
 
@@ -9,4 +10,18 @@ struct MergeOptions {
     // (0, total) as soon as the input files are known, then after each file.
     // Empty: nothing is reported. The front end decides what to show.
     std::function<void(std::size_t done, std::size_t total)> progress;
+
+    // The stacked merges (workbooks, CSV, XML): a first column "来源文件"
+    // naming the file each row came from.
+    bool source_column = false;
+    // The sheet-per-workbook merge: each sheet named after its file, not 0, 1, 2...
+    bool sheet_names = false;
+    // The stacked merges, with at least one header row: each column placed by
+    // its header text rather than its position.
+    bool align_headers = false;
+    // Workbook inputs: cells keep the number formats of their source cells.
+    bool keep_formats = false;
+    // CSV, HTML and text inputs: fields that are plain decimal numbers are
+    // written as numbers.
+    bool numbers = false;
 };

@@ -27,7 +27,7 @@ std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows
     return count > keep ? count - keep : 0;
 }
 
-void write_rows(formats::XlsSheet& sheet, const formats::Rows& rows, std::size_t first, std::uint32_t out_row,
+void write_rows(OutputSheet& sheet, const formats::Rows& rows, std::size_t first, std::uint32_t out_row,
                 const std::string& path) {
     place_rows(
         rows.size(), first, out_row, path, [&](std::size_t r) { return rows[r].size(); },

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/output.h"
 #include "formats/cell.h"
 #include "formats/xls_writer.h"
 
@@ -46,7 +47,7 @@ void place_rows(std::size_t count, std::size_t first, std::uint32_t out_row, con
 }
 
 // place_rows() for rows of cells, empty cells included.
-void write_rows(formats::XlsSheet& sheet, const formats::Rows& rows, std::size_t first, std::uint32_t out_row,
+void write_rows(OutputSheet& sheet, const formats::Rows& rows, std::size_t first, std::uint32_t out_row,
                 const std::string& path);
 
 }  // namespace engine_detail

@@ -1,15 +1,16 @@
 #include <string>
 
 #include "engine/excel_merge.h"
+#include "engine/file_names.h"
 #include "engine/sheet_rows.h"
 #include "formats/workbook_reader.h"
-#include "formats/xls_writer.h"
 
 void excel_merge::workbook_sheets_merge() {
     int copied = 0;
-    run({".xls", ".xlsx"}, false, [&](formats::XlsWorkbook& book, formats::XlsSheet*, const std::string& path) {
+    run({".xls", ".xlsx"}, false, [&](engine_detail::Output& out, engine_detail::OutputSheet*, const std::string& path) {
         // The sheet comes first; if the file then fails, nothing is saved anyway.
-        formats::XlsSheet& sheet = book.add_sheet(std::to_string(copied));
+        engine_detail::OutputSheet& sheet =
+            options.sheet_names ? out.add_sheet_named_after(engine_detail::file_stem_of(path)) : out.add_sheet(std::to_string(copied));
         const formats::Rows rows = formats::read_first_sheet(path);
         engine_detail::write_rows(sheet, rows, 0, 0, path);
         ++copied;

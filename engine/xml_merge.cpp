@@ -7,12 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include <optional>
+
 #include "engine/excel_merge.h"
-#include "engine/sheet_rows.h"
+#include "engine/stacking.h"
 #include "formats/file_io.h"
 #include "formats/ssml/ssml_reader.h"
 #include "formats/text_decode.h"
-#include "formats/xls_writer.h"
 
 namespace {
 
@@ -43,12 +44,11 @@ std::size_t rows_to_drop(std::size_t count, int n, long long running_rows) {
 }  // namespace
 
 void excel_merge::workbook_xml_merge(int n) {
-    long long running_rows = 0;
-    run({".xlsx", ".xls"}, true, [&](formats::XlsWorkbook&, formats::XlsSheet* sheet, const std::string& path) {
+    std::optional<engine_detail::Stack> stack;
+    run({".xlsx", ".xls"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
+        if (!stack) stack.emplace(*sheet, out.limits(), options, n);
         const formats::Rows rows = document_rows(path);
-        const std::size_t first = rows_to_drop(rows.size(), n, running_rows);
-        engine_detail::write_rows(*sheet, rows, first, static_cast<std::uint32_t>(running_rows), path);
         // Every kept row element counts, even one without any cell.
-        running_rows += static_cast<long long>(rows.size() - first);
+        stack->place(path, rows, rows_to_drop(rows.size(), n, stack->running_rows()));
     });
 }

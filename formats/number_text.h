@@ -67,4 +67,50 @@ inline std::optional<double> parse_decimal(std::string_view s) {
     return v;
 }
 
+// A field that a person reads as a number and a spreadsheet may hold as one
+// without changing what it shows: an optional sign, digits with optional
+// well-placed thousands commas ("1,234,567"), an optional decimal part.
+// nullopt for anything else, and for what is better kept as text: leading
+// zeros ("007"), and more than 15 significant digits (IDs, card numbers),
+// which a double would round.
+inline std::optional<double> plain_number(std::string_view s) {
+    char digits[48];  // the number without its commas; 15 significant digits and their zeros fit
+    std::size_t n = 0, significant = 0;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) digits[n++] = s[i++] == '-' ? '-' : '+';
+    const auto digit = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
+    const auto take = [&](char c) {
+        if (significant > 0 || c != '0') ++significant;
+        if (n < sizeof digits) digits[n++] = c;
+    };
+    const std::size_t int_start = i;
+    std::size_t group = 0;  // digits in the current group
+    bool commas = false;
+    for (; i < s.size(); ++i) {
+        if (digit(i)) {
+            take(s[i]);
+            ++group;
+        } else if (s[i] == ',' && group > 0 && (commas ? group == 3 : group <= 3) && digit(i + 1) && digit(i + 2) &&
+                   digit(i + 3) && !digit(i + 4)) {
+            commas = true;
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    const std::size_t int_digits = i - int_start;
+    if (int_digits == 0 || (commas && group != 3)) return std::nullopt;
+    if (s[int_start] == '0' && int_digits > 1) return std::nullopt;  // "007", "0,123"
+    if (i < s.size() && s[i] == '.') {
+        if (!digit(++i)) return std::nullopt;
+        if (n < sizeof digits) digits[n++] = '.';
+        for (; digit(i); ++i) take(s[i]);
+    }
+    if (i != s.size() || significant > 15 || n >= sizeof digits) return std::nullopt;
+    const char* begin = digits + (digits[0] == '+' ? 1 : 0);
+    double v = 0;
+    if (std::from_chars(begin, digits + n, v).ec != std::errc()) return std::nullopt;
+    return v == 0 ? 0.0 : v;  // "-0" shows as 0
+}
+
 }  // namespace formats

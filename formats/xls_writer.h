@@ -6,38 +6,22 @@
 #include <string_view>
 
 #include "formats/cell.h"
+#include "formats/workbook_writer.h"
 
 namespace formats {
 
-class XlsSheet;
+inline constexpr std::uint32_t kXlsMaxRows = 65536;
+inline constexpr std::uint32_t kXlsMaxCols = 256;
+// FORMAT records a workbook may hold, ours for dates among them.
+inline constexpr std::size_t kXlsMaxFormatRecords = 218;
 
-class XlsWorkbook {
+class XlsSheet final : public SheetWriter {
 public:
-    XlsWorkbook();
-    ~XlsWorkbook();
-    XlsWorkbook(const XlsWorkbook&) = delete;
-    XlsWorkbook& operator=(const XlsWorkbook&) = delete;
-
-    // Throws std::runtime_error (Chinese message) for an empty name, one over
-    // 31 characters, one holding []:*?/\ or one that repeats another sheet's name.
-    XlsSheet& add_sheet(const std::string& name);
-
-    // Writes to a temporary file beside `path`, then renames it over `path`;
-    // a failed save leaves `path` as it was and removes the temporary file.
-    void save(const std::string& path) const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
-
-class XlsSheet {
-public:
-    // A later write to the same cell replaces the earlier one. Throws
-    // std::runtime_error for row > 65535, col > 255 or text over 32767 UTF-16 units.
-    void write(std::uint32_t row, std::uint32_t col, const Cell& value);
-    // The same for a text cell, without making a Cell of it first.
-    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8);
+    using SheetWriter::write;
+    // Throws std::runtime_error for row > 65535, col > 255 or text over 32767 UTF-16 units.
+    void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) override;
+    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    void set_column_width(std::uint32_t col, unsigned chars) override;
 
     struct Impl;
     explicit XlsSheet(Impl* impl) : impl_(impl) {}
@@ -46,7 +30,22 @@ private:
     Impl* impl_;
 };
 
-inline constexpr std::uint32_t kXlsMaxRows = 65536;
-inline constexpr std::uint32_t kXlsMaxCols = 256;
+class XlsWorkbook final : public WorkbookWriter {
+public:
+    XlsWorkbook();
+    ~XlsWorkbook() override;
+    XlsWorkbook(const XlsWorkbook&) = delete;
+    XlsWorkbook& operator=(const XlsWorkbook&) = delete;
+
+    XlsSheet& add_sheet(const std::string& name) override;
+    XlsSheet& add_sheet_named_after(std::string_view wanted) override;
+    FormatId number_format(std::string_view code) override;
+    void save(const std::string& path) const override;
+    const WriterLimits& limits() const override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace formats

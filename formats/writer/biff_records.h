@@ -69,6 +69,7 @@ inline constexpr std::uint16_t kHCenter = 0x0083;
 inline constexpr std::uint16_t kVCenter = 0x0084;
 inline constexpr std::uint16_t kSetup = 0x00A1;
 inline constexpr std::uint16_t kDefColWidth = 0x0055;
+inline constexpr std::uint16_t kColInfo = 0x007D;
 inline constexpr std::uint16_t kDimensions = 0x0200;
 inline constexpr std::uint16_t kRow = 0x0208;
 inline constexpr std::uint16_t kNumber = 0x0203;

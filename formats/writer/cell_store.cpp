@@ -77,9 +77,12 @@ void CellStore::widen(Row& r, std::size_t at_least) {
     r.capacity = static_cast<std::uint16_t>(capacity);
 }
 
-void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value) {
+void CellStore::put(std::uint32_t row, std::uint32_t col, const Cell& value, std::uint16_t xf) {
     if (const auto* text = std::get_if<std::string>(&value)) return queue_text(row, col, *text);
-    place(row, col, stored_form(value));
+    StoredCell c = stored_form(value);
+    // A value that became #NUM! has no number to format.
+    if (is_numeric(c.kind)) c.xf = xf;
+    place(row, col, c);
 }
 
 void CellStore::put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) { queue_text(row, col, utf8); }

@@ -16,6 +16,11 @@ namespace formats::xls_writer {
 
 enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean, Error, Date, DateTime, Time };
 
+// Kinds written as a number, shown through a number format.
+inline bool is_numeric(CellKind k) {
+    return k == CellKind::Number || k == CellKind::Date || k == CellKind::DateTime || k == CellKind::Time;
+}
+
 inline constexpr std::uint8_t kHasRk = 1;
 inline constexpr std::uint8_t kTextPending = 2;  // a Text cell whose SST index is not yet known
 
@@ -23,6 +28,7 @@ struct StoredCell {
     std::uint32_t value = 0;  // Text: SST index; numbers: RK form, or (without kHasRk) an index into numbers
     CellKind kind = CellKind::Empty;
     std::uint8_t code = 0;    // Boolean (0/1), the error code, or kHasRk for a number
+    std::uint16_t xf = 0;     // a number or date shown with a kept format; 0 for its kind's own XF
 };
 static_assert(sizeof(StoredCell) == 8);
 
@@ -53,7 +59,7 @@ public:
 
     // Later writes to the same place replace earlier ones. Text goes into the
     // shared string table; throws std::runtime_error for text over the limit.
-    void put(std::uint32_t row, std::uint32_t col, const Cell& value);
+    void put(std::uint32_t row, std::uint32_t col, const Cell& value, std::uint16_t xf = 0);
     void put_text(std::uint32_t row, std::uint32_t col, std::string_view utf8);
 
     // Text is looked up in the string table a batch at a time, so that the

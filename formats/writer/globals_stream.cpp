@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
+#include "formats/writer/styles.h"
 #include "formats/writer/xl_text.h"
 
 namespace formats::xls_writer {
 
 namespace {
 
-constexpr std::uint16_t kFirstCustomFormat = 164;
-constexpr const char* kDateFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
+constexpr const char* kDateFormats[kOwnDateFormats] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
 
 // INTERFACEHDR (the code page of the user interface data, UTF-16), MMS (no
 // added menu or toolbar items) and INTERFACEEND.
@@ -61,14 +61,19 @@ void write_font(BiffStream& out) {
     out.record(record::kFont, r);
 }
 
-void write_formats(BiffStream& out) {
+// FORMAT: the number cells' XFs name, then the code.
+void write_format(BiffStream& out, std::uint16_t index, std::string_view code) {
+    RecordData r;
+    r.u16(index);
+    put_string(r, code);
+    out.record(record::kFormat, r);
+}
+
+void write_formats(BiffStream& out, const NumberFormats& kept) {
     std::uint16_t id = kFirstCustomFormat;
-    for (const char* f : kDateFormats) {
-        RecordData r;
-        r.u16(id++);
-        put_string(r, f);
-        out.record(record::kFormat, r);
-    }
+    for (const char* f : kDateFormats) write_format(out, id++, f);
+    for (const KeptFormat& k : kept.kept())
+        if (!k.code.empty()) write_format(out, k.index, k.code);
 }
 
 // XF: font, number format, then the type word: locked (bit 0), style XF
@@ -82,11 +87,13 @@ void write_xf(BiffStream& out, std::uint16_t font, std::uint16_t format, bool st
     out.record(record::kXf, r);
 }
 
-void write_xfs(BiffStream& out) {
+void write_xfs(BiffStream& out, const NumberFormats& kept) {
     write_xf(out, 0, 0, true, 0);  // the Normal style
     for (int i = 1; i < 15; ++i) write_xf(out, i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4);
     write_xf(out, 0, 0, false, 0);  // default cell format
-    for (std::uint16_t i = 0; i < 3; ++i) write_xf(out, 0, kFirstCustomFormat + i, false, 0x04);  // number format set
+    // Those that set their number format (0x04) and nothing else.
+    for (std::uint16_t i = 0; i < kOwnDateFormats; ++i) write_xf(out, 0, kFirstCustomFormat + i, false, 0x04);
+    for (const KeptFormat& k : kept.kept()) write_xf(out, 0, k.index, false, 0x04);
 }
 
 // STYLE: XF 0 is the built-in (0x8000) style Normal (0), no outline level.
@@ -110,7 +117,7 @@ void write_boundsheet(BiffStream& out, const BoundSheetEntry& s) {
 // The records and their order are those of a workbook saved by Excel 97: some
 // readers take a missing record for a damaged file.
 void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, const SharedStrings& strings,
-                   std::uint32_t text_cells) {
+                   const NumberFormats& formats, std::uint32_t text_cells) {
     write_bof(out, kBofGlobals);
     write_interface(out);
     write_write_access(out);
@@ -128,8 +135,8 @@ void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, 
     write_u16_record(out, record::kBookBool, 0);       // save external link values, no mail envelope
     for (int i = 0; i < 4; ++i) write_font(out);  // index 4 is never used by BIFF
     // Number formats go before the XFs that name them.
-    write_formats(out);
-    write_xfs(out);
+    write_formats(out, formats);
+    write_xfs(out, formats);
     write_style(out);
     write_u16_record(out, record::kUsesElfs, 0);  // formulas name cells by reference, not by label
     for (const auto& s : sheets) write_boundsheet(out, s);

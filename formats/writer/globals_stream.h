@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/writer/biff_records.h"
+#include "formats/writer/number_formats.h"
 #include "formats/writer/sst.h"
 
 namespace formats::xls_writer {
@@ -15,6 +16,6 @@ struct BoundSheetEntry {
 };
 
 void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, const SharedStrings& strings,
-                   std::uint32_t text_cells);
+                   const NumberFormats& formats, std::uint32_t text_cells);
 
 }  // namespace formats::xls_writer

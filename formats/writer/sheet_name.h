@@ -1,6 +1,7 @@
 #pragma once
 // The names Excel accepts for a sheet.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace formats::xls_writer {
@@ -11,9 +12,16 @@ namespace formats::xls_writer {
 class SheetNames {
 public:
     // Throws std::runtime_error (Chinese) for an empty name, one over 31 UTF-16
-    // units, one holding []:*?/\ or one equal to an earlier name, ignoring the
-    // case of Latin letters as Excel does; otherwise records the name.
+    // units, one holding []:*?/\ or one equal to an earlier name, ignoring
+    // letter case as Excel does; otherwise records the name.
     void add(const std::string& name);
+
+    // A name add() takes, made from `wanted`: each of []:*?/\ becomes "_"
+    // (and so does an apostrophe at either end, which Excel refuses there),
+    // the name is cut to 31 UTF-16 units without splitting a character, and
+    // while it is taken, "(2)", "(3)"... replace its end. An empty `wanted`
+    // is taken as "_".
+    std::string free_name(std::string_view wanted) const;
 
 private:
     std::unordered_set<std::u16string> folded_;

@@ -61,7 +61,23 @@ void write_sheet_settings(BiffStream& out) {
 }
 
 // DEFCOLWIDTH: columns 8 characters wide, plus padding, unless a COLINFO says otherwise.
-void write_columns(BiffStream& out) { write_u16_record(out, record::kDefColWidth, 8); }
+// COLINFO: first and last column, the width, the default cell XF for the
+// columns, options, 2 reserved bytes. The options mark the width as set
+// (0x0002) to fit the contents (0x0004), as Excel's own fitting does.
+void write_columns(BiffStream& out, std::span<const std::uint16_t> widths) {
+    write_u16_record(out, record::kDefColWidth, 8);
+    for (std::size_t first = 0; first < widths.size();) {
+        std::size_t last = first;
+        while (last + 1 < widths.size() && widths[last + 1] == widths[first]) ++last;
+        if (widths[first] != 0) {
+            RecordData r;
+            r.u16(static_cast<std::uint16_t>(first)).u16(static_cast<std::uint16_t>(last)).u16(widths[first]);
+            r.u16(kDefaultXf).u16(0x0006).u16(0);
+            out.record(record::kColInfo, r);
+        }
+        first = last + 1;
+    }
+}
 
 // WINDOW2: grid lines, headers, zeros, automatic grid colour and outline symbols
 // shown (0x00B6); the first sheet is also selected (0x0200) and displayed (0x0400).

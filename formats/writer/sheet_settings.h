@@ -1,6 +1,9 @@
 #pragma once
 // The records of a worksheet that say how Excel calculates, prints and shows
 // it. None depends on the cells.
+#include <cstdint>
+#include <span>
+
 #include "formats/writer/biff_records.h"
 
 namespace formats::xls_writer {
@@ -9,8 +12,9 @@ namespace formats::xls_writer {
 // page setup.
 void write_sheet_settings(BiffStream& out);
 
-// DEFCOLWIDTH; widths of single columns (COLINFO) would follow it.
-void write_columns(BiffStream& out);
+// DEFCOLWIDTH, then a COLINFO for each run of neighbouring columns of one
+// width; `widths` in COLINFO's units, 0 for a column of the default width.
+void write_columns(BiffStream& out, std::span<const std::uint16_t> widths);
 
 // WINDOW2 and SELECTION, after the cells. The first sheet is written selected and shown.
 void write_sheet_view(BiffStream& out, bool first_sheet);

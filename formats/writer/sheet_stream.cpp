@@ -114,10 +114,10 @@ void write_cell(CellWriter& w, std::uint16_t row, std::uint16_t col, const Store
     switch (c.kind) {
         case CellKind::Empty: return;
         case CellKind::Text: w.text(row, col, c.value); return;
-        case CellKind::Number: w.number(row, col, kDefaultXf, c); return;
-        case CellKind::Date: w.number(row, col, kDateXf, c); return;
-        case CellKind::DateTime: w.number(row, col, kDateTimeXf, c); return;
-        case CellKind::Time: w.number(row, col, kTimeXf, c); return;
+        case CellKind::Number: w.number(row, col, c.xf ? c.xf : kDefaultXf, c); return;
+        case CellKind::Date: w.number(row, col, c.xf ? c.xf : kDateXf, c); return;
+        case CellKind::DateTime: w.number(row, col, c.xf ? c.xf : kDateTimeXf, c); return;
+        case CellKind::Time: w.number(row, col, c.xf ? c.xf : kTimeXf, c); return;
         case CellKind::Boolean: w.boolean(row, col, c.code); return;
         case CellKind::Error: w.error(row, col, c.code); return;
     }
@@ -214,7 +214,7 @@ void write_cell_table(BiffStream& out, const CellStore& cells, std::uint64_t she
 
 // The same walk over the rows as write_cell_table(), counting bytes instead
 // of making records.
-SheetLayout sheet_layout(const CellStore& cells) {
+SheetLayout sheet_layout(const CellStore& cells, std::span<const std::uint16_t> widths) {
     SheetLayout layout;
     std::uint64_t table = 0;  // bytes of the cell table so far
     std::size_t block_first = 0, in_block = 0;
@@ -234,7 +234,7 @@ SheetLayout sheet_layout(const CellStore& cells) {
     if (in_block > 0) close_block();
 
     BiffStream before, after;  // count the records around the cell table
-    write_columns(before);
+    write_columns(before, widths);
     write_dimensions(before, CellRange{});
     write_sheet_view(after, false);
     const std::uint64_t table_start = head_size(layout.dbcells.size()) + before.position();
@@ -244,7 +244,8 @@ SheetLayout sheet_layout(const CellStore& cells) {
 }
 
 // The records and their order are those of a worksheet saved by Excel 97.
-void write_sheet(BiffStream& out, const CellStore& cells, const SheetLayout& layout, bool first_sheet) {
+void write_sheet(BiffStream& out, const CellStore& cells, std::span<const std::uint16_t> widths,
+                 const SheetLayout& layout, bool first_sheet) {
     const std::uint64_t start = out.position();
     const CellRange range = cells.used_range();
     const std::uint64_t defcolwidth = start + head_size(layout.dbcells.size());
@@ -255,7 +256,7 @@ void write_sheet(BiffStream& out, const CellStore& cells, const SheetLayout& lay
     write_index(out, range, defcolwidth, dbcells);
     write_sheet_settings(out);
     if (out.position() != defcolwidth) throw std::logic_error("column width offset miscounted");
-    write_columns(out);
+    write_columns(out, widths);
     write_dimensions(out, range);
     write_cell_table(out, cells, start, layout.dbcells);
     write_sheet_view(out, first_sheet);

@@ -1,5 +1,6 @@
 // The public writer: sheets of compact cells plus one shared string table,
 // turned into a Workbook stream only when saved.
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,9 +10,11 @@
 #include "formats/writer/cell_store.h"
 #include "formats/writer/cfb_container.h"
 #include "formats/writer/globals_stream.h"
+#include "formats/writer/number_formats.h"
 #include "formats/writer/sheet_name.h"
 #include "formats/writer/sheet_stream.h"
 #include "formats/writer/sst.h"
+#include "formats/writer/styles.h"
 #include "formats/xls_writer.h"
 
 namespace formats {
@@ -19,6 +22,7 @@ namespace formats {
 struct XlsSheet::Impl {
     Impl(xls_writer::SharedStrings& strings, xls_writer::CellArena& arena) : cells(strings, arena) {}
     xls_writer::CellStore cells;
+    std::vector<std::uint16_t> widths;  // COLINFO units by column, 0 for the default
 };
 
 struct XlsWorkbook::Impl {
@@ -31,6 +35,7 @@ struct XlsWorkbook::Impl {
     xls_writer::CellArena arena;
     std::vector<Sheet> sheets;
     xls_writer::SheetNames names;
+    xls_writer::NumberFormats formats;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
                       const std::vector<xls_writer::SheetLayout>& layouts) const;
@@ -48,11 +53,12 @@ void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vec
                                      const std::vector<xls_writer::SheetLayout>& layouts) const {
     std::uint32_t text_cells = 0;
     for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
-    xls_writer::write_globals(out, entries, strings, text_cells);
+    xls_writer::write_globals(out, entries, strings, formats, text_cells);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         // A wrong offset would make every reader miss the sheet.
         if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
-        xls_writer::write_sheet(out, sheets[i].impl->cells, layouts[i], i == 0);
+        const auto& sheet = *sheets[i].impl;
+        xls_writer::write_sheet(out, sheet.cells, sheet.widths, layouts[i], i == 0);
     }
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
@@ -70,6 +76,8 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
     return *impl_->sheets.back().handle;
 }
 
+XlsSheet& XlsWorkbook::add_sheet_named_after(std::string_view wanted) { return add_sheet(impl_->names.free_name(wanted)); }
+
 void XlsWorkbook::save(const std::string& path) const {
     xls_writer::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
@@ -78,13 +86,14 @@ void XlsWorkbook::save(const std::string& path) const {
         std::vector<xls_writer::BoundSheetEntry> entries;
         for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
         xls_writer::BiffStream counter;
-        xls_writer::write_globals(counter, entries, impl_->strings, 0);
+        xls_writer::write_globals(counter, entries, impl_->strings, impl_->formats, 0);
         std::uint64_t offset = counter.position();
         std::vector<xls_writer::SheetLayout> layouts;
         layouts.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = offset;
-            layouts.push_back(xls_writer::sheet_layout(impl_->sheets[i].impl->cells));
+            const auto& sheet = *impl_->sheets[i].impl;
+            layouts.push_back(xls_writer::sheet_layout(sheet.cells, sheet.widths));
             offset += layouts.back().size;
         }
         xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
@@ -104,14 +113,30 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 
 }  // namespace
 
-void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value) {
+void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
     check_place(row, col);
-    impl_->cells.put(row, col, value);
+    impl_->cells.put(row, col, value, format);
 }
 
 void XlsSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
     check_place(row, col);
     impl_->cells.put_text(row, col, utf8);
+}
+
+void XlsSheet::set_column_width(std::uint32_t col, unsigned chars) {
+    if (col >= kXlsMaxCols) return;
+    // The widest column Excel shows is 255 characters.
+    const std::uint16_t units = xls_writer::column_width_units(std::min(chars, 255u));
+    if (impl_->widths.size() <= col) impl_->widths.resize(col + 1, 0);
+    impl_->widths[col] = units;
+}
+
+FormatId XlsWorkbook::number_format(std::string_view code) { return impl_->formats.xf_of(code); }
+
+const WriterLimits& XlsWorkbook::limits() const {
+    static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, 32767,
+                                          kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, ".xls"};
+    return kLimits;
 }
 
 }  // namespace formats

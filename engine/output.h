@@ -1,0 +1,62 @@
+#pragma once
+// The workbook a merge writes. Every cell goes in through here, so that each
+// column's width is measured on the way and set just before the save: the
+// one place that decides how wide a column shows, whatever the format.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formats/cell.h"
+#include "formats/column_widths.h"
+#include "formats/workbook_writer.h"
+
+namespace engine_detail {
+
+// A number format as the output workbook knows it, with its code for measuring.
+struct OutputFormat {
+    formats::FormatId id = formats::kGeneralFormat;
+    std::string code;  // empty for the writer's own
+};
+
+class OutputSheet {
+public:
+    explicit OutputSheet(formats::SheetWriter& sheet) : sheet_(sheet) {}
+
+    void write(std::uint32_t row, std::uint32_t col, const formats::Cell& value) {
+        sheet_.write(row, col, value);
+        widths_.value(col, value);
+    }
+    void write(std::uint32_t row, std::uint32_t col, const formats::Cell& value, const OutputFormat& format) {
+        sheet_.write(row, col, value, format.id);
+        widths_.value(col, value, format.code);
+    }
+    void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+        sheet_.write_text(row, col, utf8);
+        widths_.text(col, utf8);
+    }
+    void set_widths() const { widths_.apply(sheet_); }
+
+private:
+    formats::SheetWriter& sheet_;
+    formats::ColumnWidths widths_;
+};
+
+class Output {
+public:
+    Output();
+    OutputSheet& add_sheet(const std::string& name);
+    OutputSheet& add_sheet_named_after(std::string_view wanted);
+    // The format for `code`, shared by every cell of that code; the writer's
+    // own once the workbook holds all the formats it can.
+    OutputFormat format(std::string_view code);
+    const formats::WriterLimits& limits() const { return book_->limits(); }
+    void save(const std::string& path);
+
+private:
+    std::unique_ptr<formats::WorkbookWriter> book_;
+    std::deque<OutputSheet> sheets_;
+};
+
+}  // namespace engine_detail

@@ -1,0 +1,156 @@
+#pragma once
+// The stacking rule's placement of one file's rows after another's on the
+// sheet "合并表", with the options that change where cells land: a first
+// column naming each row's file, and columns placed by their header text.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/file_names.h"
+#include "engine/merge_options.h"
+#include "engine/output.h"
+#include "engine/sheet_rows.h"
+#include "formats/cell.h"
+
+namespace engine_detail {
+
+// Header texts as a reader compares them: blanks around them do not count.
+std::string header_key(std::string_view text);
+std::string header_key(const formats::Cell& cell);
+
+inline const char* const kSourceHeader = "来源文件";
+
+class Stack {
+public:
+    // `n`: the header-row count. Headers are aligned only with n >= 1, since
+    // without a header row there is nothing to align by.
+    Stack(OutputSheet& sheet, const formats::WriterLimits& limits, const MergeOptions& options, int n)
+        : sheet_(sheet),
+          limits_(limits),
+          n_(n),
+          shift_(options.source_column ? 1 : 0),
+          source_column_(options.source_column),
+          align_(options.align_headers && n >= 1) {}
+
+    long long running_rows() const { return running_rows_; }
+
+    // Places rows first..count-1 of `path` below the rows placed so far;
+    // rows before `first` are the ones the stacking rule drops. `width(r)` is
+    // row r's cell count, `key(r, c)` the header text of its cell c, and
+    // `write_cell(r, c, row, col)` writes that cell at the output place given.
+    // A row or column the sheet cannot hold fails with the file named.
+    template <class Width, class Key, class WriteCell>
+    void place(const std::string& path, std::size_t count, std::size_t first, Width width, Key key,
+               WriteCell write_cell);
+
+    // The same for rows of cells.
+    void place(const std::string& path, const formats::Rows& rows, std::size_t first);
+
+private:
+    // Output columns (before the source column) of one file's columns.
+    struct FileColumns {
+        std::vector<std::uint32_t> of;
+        std::unordered_map<std::string, std::uint32_t> occurrences;  // of each header text so far, left to right
+        std::size_t header = 0;  // the file's header row
+        std::size_t header_width = 0;
+        bool first_file = false;
+    };
+    // Maps the file's next column, the k-th of its header text, to the k-th
+    // output column of that text, or to a new column at the right whose
+    // header cell is written in the header row.
+    template <class Key, class WriteCell>
+    void map_next(FileColumns& columns, const std::string& path, Key& key, WriteCell& write_cell);
+    [[noreturn]] void too_wide(const std::string& path, std::size_t r) const {
+        throw std::runtime_error(too_many_columns(path, r));
+    }
+
+    OutputSheet& sheet_;
+    const formats::WriterLimits& limits_;
+    int n_;
+    std::uint32_t shift_;
+    bool source_column_;
+    bool align_;
+    long long running_rows_ = 0;
+    // Aligned headers: the output columns of each header text, left to right.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> columns_;
+    std::uint32_t next_column_ = 0;
+    std::optional<std::uint32_t> header_row_;  // where the first file's header row landed
+};
+
+template <class Key, class WriteCell>
+void Stack::map_next(FileColumns& columns, const std::string& path, Key& key, WriteCell& write_cell) {
+    const std::size_t c = columns.of.size();
+    // Columns past the header row's last cell have no header text; they go
+    // in order under the columns that had none either.
+    std::string text = c < columns.header_width ? key(columns.header, c) : std::string();
+    const std::uint32_t k = columns.occurrences[text]++;
+    std::vector<std::uint32_t>& out = columns_[text];
+    if (columns.first_file) {
+        out.push_back(static_cast<std::uint32_t>(c));
+        next_column_ = std::max(next_column_, static_cast<std::uint32_t>(c + 1));
+    } else if (k >= out.size()) {
+        if (next_column_ + shift_ >= limits_.cols) too_wide(path, columns.header);
+        out.push_back(next_column_++);
+        if (header_row_ && !text.empty()) {
+            try {
+                write_cell(columns.header, c, *header_row_, out.back() + shift_);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(cell_failure(path, columns.header, c, e.what()));
+            }
+        }
+    }
+    columns.of.push_back(out[k]);
+}
+
+template <class Width, class Key, class WriteCell>
+void Stack::place(const std::string& path, std::size_t count, std::size_t first, Width width, Key key,
+                  WriteCell write_cell) {
+    if (first >= count) return;
+    const auto out_row = static_cast<std::uint32_t>(running_rows_);
+    if (std::uint64_t{out_row} + (count - first) > limits_.rows) throw std::runtime_error(too_many_rows(path));
+    // A sheet is never cut short silently: a row too wide fails before any is written.
+    if (!align_)
+        for (std::size_t r = first; r < count; ++r)
+            if (width(r) + shift_ > limits_.cols) too_wide(path, r);
+
+    const bool first_file = running_rows_ == 0;
+    FileColumns columns;
+    if (align_) {
+        columns.first_file = first_file;
+        columns.header = std::min(count, static_cast<std::size_t>(n_)) - 1;
+        columns.header_width = width(columns.header);
+        if (first_file && columns.header >= first) header_row_ = out_row + static_cast<std::uint32_t>(columns.header - first);
+        // Every header column first, so that a new header gets its column
+        // even where the file holds no value under it.
+        while (columns.of.size() < columns.header_width) map_next(columns, path, key, write_cell);
+    }
+    const std::string name = source_column_ ? file_name_of(path) : std::string();
+    for (std::size_t r = first; r < count; ++r) {
+        const std::uint32_t at = out_row + static_cast<std::uint32_t>(r - first);
+        // The header rows kept from the first file are labelled as a header.
+        if (source_column_) sheet_.text(at, 0, first_file && n_ > 0 && r < static_cast<std::size_t>(n_) ? kSourceHeader : name);
+        const std::size_t cells = width(r);
+        for (std::size_t c = 0; c < cells; ++c) {
+            std::uint32_t col = static_cast<std::uint32_t>(c);
+            if (align_) {
+                while (columns.of.size() <= c) map_next(columns, path, key, write_cell);
+                col = columns.of[c];
+                if (col + shift_ >= limits_.cols) too_wide(path, r);
+            }
+            try {
+                write_cell(r, c, at, col + shift_);
+            } catch (const std::runtime_error& e) {
+                // The writer knows the cell, not the file it came from.
+                throw std::runtime_error(cell_failure(path, r, c, e.what()));
+            }
+        }
+    }
+    running_rows_ += static_cast<long long>(count - first);
+}
+
+}  // namespace engine_detail

@@ -1,0 +1,221 @@
+#include "formats/column_widths.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <type_traits>
+
+namespace formats {
+
+namespace {
+
+// East Asian wide and full-width characters: Hangul Jamo, the CJK blocks
+// from the radicals to Yi (kana, punctuation, ideographs among them), Hangul
+// syllables, compatibility ideographs and forms, full-width forms, the
+// common emoji, and the ideographs beyond the BMP.
+bool is_wide(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+           (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
+           (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+// The code point at `i`, moving `i` past it; a byte that starts no valid
+// sequence is taken alone, as one narrow character.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i++]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (lead < 0x80 || extra == 0 || i + extra > s.size()) return lead < 0x80 ? lead : U'?';
+    char32_t cp = lead & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return U'?';
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += extra;
+    return cp;
+}
+
+unsigned char_width(char32_t cp) {
+    if (cp < 0x20) return 0;  // line ends and other controls take no room
+    return is_wide(cp) ? 2 : 1;
+}
+
+unsigned integer_digits(double x) {
+    return x < 1 ? 0 : static_cast<unsigned>(std::floor(std::log10(x))) + 1;
+}
+
+// The section of a format code that shows `v`: positive;negative;zero;text.
+// A negative number shown by a section of its own loses its minus sign.
+std::string_view section_for(std::string_view code, double v, bool& signed_by_section) {
+    std::string_view sections[3];
+    std::size_t count = 0, start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < code.size() && count < 3; ++i) {
+        const char c = code[i];
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && c == '\\') ++i;
+        else if (!quoted && c == ';') {
+            sections[count++] = code.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (count < 3) sections[count++] = code.substr(start);
+    signed_by_section = v < 0 && count >= 2;
+    if (v < 0 && count >= 2) return sections[1];
+    if (v == 0 && count >= 3) return sections[2];
+    return sections[0];
+}
+
+// How many times `c` repeats from `i` on, either case.
+std::size_t run_of(std::string_view s, std::size_t i, char c) {
+    std::size_t n = 0;
+    while (i + n < s.size() && (s[i + n] | 0x20) == c) ++n;
+    return n;
+}
+
+bool is_general(std::string_view s) {
+    constexpr std::string_view kGeneral = "general";
+    return s.size() == kGeneral.size() &&
+           std::equal(s.begin(), s.end(), kGeneral.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+}  // namespace
+
+unsigned shown_width(std::string_view utf8) {
+    unsigned widest = 0, line = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = next_code_point(utf8, i);
+        if (cp == U'\n') {
+            widest = std::max(widest, line);
+            line = 0;
+        } else {
+            line += char_width(cp);
+        }
+    }
+    return std::max(widest, line);
+}
+
+unsigned general_width(double v) {
+    if (!std::isfinite(v)) return 6;  // written as #NUM!
+    const double a = std::fabs(v);
+    if (a < 1e11 && a == std::floor(a)) return std::max(1u, integer_digits(a)) + (v < 0);
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::min<unsigned>(static_cast<unsigned>(end - buf), 11);
+}
+
+unsigned formatted_width(double v, std::string_view code) {
+    bool signed_by_section = false;
+    const std::string_view s = section_for(code, v, signed_by_section);
+    if (is_general(s)) return general_width(v);
+    unsigned width = 0, int_placeholders = 0, decimals = 0;
+    bool digits = false, in_decimals = false, grouping = false, percent = false, scientific = false;
+    const auto placeholder = [](char c) { return c == '0' || c == '#' || c == '?'; };
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        const char lower = static_cast<char>(c | 0x20);
+        if (c == '"') {
+            const std::size_t close = s.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? s.size() : close;
+            width += shown_width(s.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c == '\\') {
+            ++i;
+            if (i < s.size()) width += char_width(next_code_point(s, i));
+        } else if (c == '_') {
+            width += 1;  // room as wide as the next character, which is not shown
+            i += 2;
+        } else if (c == '*') {
+            i += 2;  // repeated to fill the cell, however wide it is
+        } else if (c == '[') {
+            const std::size_t close = s.find(']', i);
+            const std::size_t end = close == std::string_view::npos ? s.size() : close;
+            const std::string_view inside = s.substr(i + 1, end - i - 1);
+            if (!inside.empty() && inside[0] == '$') {
+                width += shown_width(inside.substr(1, inside.find('-') == std::string_view::npos ? inside.size() - 1
+                                                                                                  : inside.find('-') - 1));
+            } else if (!inside.empty() && (run_of(inside, 0, 'h') || run_of(inside, 0, 'm') || run_of(inside, 0, 's'))) {
+                width += std::max<unsigned>(2, static_cast<unsigned>(inside.size()));  // elapsed time
+            }
+            i = end + 1;
+        } else if (placeholder(c)) {
+            digits = true;
+            if (in_decimals) ++decimals;
+            else if (c != '#') ++int_placeholders;
+            ++i;
+        } else if (c == '.' && i + 1 < s.size() && placeholder(s[i + 1])) {
+            in_decimals = true;
+            width += 1;
+            ++i;
+        } else if (c == ',' && digits && !in_decimals && i + 1 < s.size() && placeholder(s[i + 1])) {
+            grouping = true;
+            ++i;
+        } else if (c == ',' && digits) {
+            ++i;  // scaling by a thousand, not shown
+        } else if (c == '%') {
+            percent = true;
+            width += 1;
+            ++i;
+        } else if (lower == 'e' && digits && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+            scientific = true;
+            width += 4;  // E+00
+            i += 2;
+            while (i < s.size() && placeholder(s[i])) ++i;
+        } else if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's') {
+            const std::size_t n = run_of(s, i, lower);
+            // Four-digit years; month and day names at their longest.
+            if (lower == 'y') width += n >= 3 ? 4 : 2;
+            else if (lower == 'm' || lower == 'd') width += n >= 4 ? 9 : n == 3 ? 3 : 2;
+            else width += 2;
+            i += n;
+        } else if (s.substr(i, 5) == "AM/PM" || s.substr(i, 5) == "am/pm") {
+            width += 4;  // 上午 / 下午
+            i += 5;
+        } else {
+            width += char_width(next_code_point(s, i));
+        }
+    }
+    if (!digits) return width;
+    double x = std::fabs(v) * (percent ? 100 : 1);
+    if (scientific) return width + std::max(1u, int_placeholders) + decimals + (v < 0 && !signed_by_section);
+    x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    const unsigned shown = std::max(int_placeholders, integer_digits(x));
+    width += shown + decimals + (grouping && shown > 0 ? (shown - 1) / 3 : 0);
+    return width + (v < 0 && !signed_by_section);
+}
+
+void ColumnWidths::widen(std::uint32_t col, unsigned width) {
+    if (col >= widest_.size()) widest_.resize(col + 1, 0);
+    widest_[col] = static_cast<std::uint8_t>(std::max<unsigned>(widest_[col], std::min(width, kMaxWidth)));
+}
+
+void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code) {
+    if (width(col) == kMaxWidth) return;
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                text(col, x);
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (!code.empty()) widen(col, formatted_width(x, code));
+                else if (width(col) < 11) widen(col, general_width(x));
+            } else if constexpr (std::is_same_v<T, bool>) {
+                widen(col, x ? 4 : 5);
+            } else if constexpr (std::is_same_v<T, CellError>) {
+                widen(col, static_cast<unsigned>(error_text(x.code).size()));
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                // The writers' own patterns: yyyy-mm-dd, yyyy-mm-dd hh:mm:ss, hh:mm:ss.
+                if (!code.empty()) widen(col, formatted_width(x.serial, code));
+                else widen(col, x.kind == DateKind::Date ? 10 : x.kind == DateKind::DateTime ? 19 : 8);
+            }
+        },
+        v);
+}
+
+void ColumnWidths::apply(SheetWriter& sheet) const {
+    for (std::uint32_t col = 0; col < widest_.size(); ++col)
+        if (widest_[col] > 0) sheet.set_column_width(col, widest_[col]);
+}
+
+}  // namespace formats

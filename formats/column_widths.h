@@ -1,0 +1,48 @@
+#pragma once
+// How wide each column of a sheet must be to show its values whole, measured
+// as the cells are written: in characters of the default font's digits, a
+// CJK character counting as two, and never more than 60, so that one long
+// remark does not push the rest of the sheet out of sight.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "formats/cell.h"
+#include "formats/workbook_writer.h"
+
+namespace formats {
+
+// The characters a text takes on screen: its widest line, with East Asian
+// wide characters counting as two.
+unsigned shown_width(std::string_view utf8);
+// The characters a number takes in Excel's General format, which shows at
+// most 11 (rounded, or in scientific form beyond that).
+unsigned general_width(double v);
+// The characters a number or date serial takes shown with the format `code`:
+// an estimate from the code's digits, literals and date parts.
+unsigned formatted_width(double v, std::string_view code);
+
+class ColumnWidths {
+public:
+    static constexpr unsigned kMaxWidth = 60;
+
+    // Cheap for most cells: no text can show wider than its byte count, so
+    // one no longer than the widest so far is passed over unmeasured.
+    void text(std::uint32_t col, std::string_view utf8) {
+        if (col < widest_.size() && (utf8.size() <= widest_[col] || widest_[col] == kMaxWidth)) return;
+        widen(col, shown_width(utf8));
+    }
+    // `code`: the number format the cell is written with; empty for the
+    // writer's own (General, or its date patterns).
+    void value(std::uint32_t col, const Cell& v, std::string_view code = {});
+
+    // Sets the width of every column that holds anything to show.
+    void apply(SheetWriter& sheet) const;
+    unsigned width(std::uint32_t col) const { return col < widest_.size() ? widest_[col] : 0; }
+
+private:
+    void widen(std::uint32_t col, unsigned width);
+    std::vector<std::uint8_t> widest_;
+};
+
+}  // namespace formats

@@ -1,0 +1,71 @@
+#pragma once
+// What the merges write through: a workbook of named sheets of cells, built in
+// memory and saved in one go. Each output format implements it; the engine
+// knows nothing else of the format it writes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/cell.h"
+
+namespace formats {
+
+// What one output format can hold. `kind` names the format in messages (".xls").
+struct WriterLimits {
+    std::uint32_t rows;
+    std::uint32_t cols;
+    std::size_t text_units;      // UTF-16 code units of one text cell
+    std::size_t number_formats;  // number format codes of its own a workbook may carry
+    const char* kind;
+};
+
+// A number format of the workbook being written, as number_format() gave it.
+// kGeneralFormat leaves the choice to the writer: General for a number, the
+// writer's own pattern for each kind of date.
+using FormatId = std::uint16_t;
+inline constexpr FormatId kGeneralFormat = 0;
+
+class SheetWriter {
+public:
+    virtual ~SheetWriter() = default;
+
+    // A later write to the same cell replaces the earlier one. `format` counts
+    // for number and date cells only. Throws std::runtime_error (Chinese) for
+    // a place or a text past the limits.
+    virtual void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) = 0;
+    void write(std::uint32_t row, std::uint32_t col, const Cell& value) { write(row, col, value, kGeneralFormat); }
+    // The same for a text cell, without making a Cell of it first.
+    virtual void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) = 0;
+
+    // Shows column `col` `chars` characters wide, counted in the default
+    // font's digits; the writer adds the margin the format puts around them.
+    virtual void set_column_width(std::uint32_t col, unsigned chars) = 0;
+};
+
+class WorkbookWriter {
+public:
+    virtual ~WorkbookWriter() = default;
+
+    // Throws std::runtime_error (Chinese) for a name the format refuses: empty,
+    // over 31 characters, holding any of []:*?/\ or taken by another sheet,
+    // letter case aside.
+    virtual SheetWriter& add_sheet(const std::string& name) = 0;
+    // A sheet named as near to `wanted` as the format allows: characters a
+    // name cannot hold become "_", the name is cut to 31 characters, and a
+    // name already taken gets "(2)", "(3)" and so on.
+    virtual SheetWriter& add_sheet_named_after(std::string_view wanted) = 0;
+
+    // The id cells of the code `code` ("0.00%", "yyyy年m月d日") are written
+    // with. The same code gives the same id. kGeneralFormat for "General",
+    // and for every code once the workbook holds as many as it can.
+    virtual FormatId number_format(std::string_view code) = 0;
+
+    // Writes to a temporary file beside `path`, then renames it over `path`; a
+    // failed save leaves `path` as it was and removes the temporary file.
+    virtual void save(const std::string& path) const = 0;
+
+    virtual const WriterLimits& limits() const = 0;
+};
+
+}  // namespace formats
