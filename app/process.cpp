@@ -18,8 +18,10 @@
 #include "app/chinese_font.h"
 #include "app/folder_drop.h"
 #include "app/header_count.h"
+#include "app/merge_choices.h"
 #include "app/merge_lock.h"
 #include "app/merge_thread.h"
+#include "app/options_dialog.h"
 #include "app/path_text.h"
 #include "engine/excel_merge.h"
 
@@ -42,10 +44,16 @@ QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 // gap: no button may grow past it and cover the next one.
 constexpr int kButtonRoom = 88;
 
-QPushButton* make_button(QWidget* parent, const char* label, int x, int y, std::function<void()> command) {
+// The free space at the right end of the button row, from the last merge
+// button's room to the window's margin.
+constexpr int kOptionsX = 291 + kButtonRoom + 2;
+constexpr int kOptionsRoom = kWindowWidth - 10 - kOptionsX;
+
+QPushButton* make_button(QWidget* parent, const char* label, int x, int y, std::function<void()> command,
+                         int room = kButtonRoom) {
     auto* button = new QPushButton(text(label), parent);
     const QSize hint = button->sizeHint();
-    button->setGeometry(x, y, std::min(hint.width(), kButtonRoom), hint.height());
+    button->setGeometry(x, y, std::min(hint.width(), room), hint.height());
     QObject::connect(button, &QPushButton::clicked, button, [command = std::move(command)] { command(); });
     return button;
 }
@@ -111,6 +119,8 @@ void process::build() {
     button_csv_merge = make_button(root.get(), "csv格式合并", 107, 65, [this] { csv_merge(); });
     button_merge = make_button(root.get(), "xls格式合并", 201, 65, [this] { merge(); });
     button_sheets_merge = make_button(root.get(), "xls分页合并", 291, 65, [this] { sheets_merge(); });
+    button_options = make_button(root.get(), "选项…", kOptionsX, 65, [this] { choose_options(); }, kOptionsRoom);
+    chosen_options = load_choices();
 
     new folder_drop(root.get(), [this](const QString& folder) { take_folder(folder); });
     root->show();
@@ -142,6 +152,13 @@ void process::sheets_merge() {
     run_merge(false, [](excel_merge& job, int) { job.workbook_sheets_merge(); });
 }
 
+void process::choose_options() {
+    options_dialog dialog(chosen_options, root.get());
+    if (dialog.exec() != QDialog::Accepted) return;
+    chosen_options = dialog.chosen(chosen_options);
+    save_choices(chosen_options);
+}
+
 void process::run_merge(bool reads_count, const std::function<void(excel_merge&, int)>& operation) {
     std::string failure;
     try {
@@ -149,7 +166,9 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
             status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
         });
         // A missing folder is reported before a count that is no number.
-        excel_merge job(file_path, thread.options());
+        MergeOptions options = chosen_options;
+        options.progress = thread.options().progress;
+        excel_merge job(file_path, options);
         const int n = reads_count ? parse_header_count(nums.get()) : 1;
         const merge_lock lock(root.get());
         status.set(text(kStatusRunning));

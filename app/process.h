@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/observable_text.h"
+#include "engine/merge_options.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,8 @@ public:
     void csv_merge();
     void merge();
     void sheets_merge();
+    // Opens the options dialog; what it accepts is kept for later runs too.
+    void choose_options();
 
     std::unique_ptr<QWidget> root;
     std::optional<std::string> file_path;
@@ -46,6 +49,10 @@ public:
     QPushButton* button_csv_merge = nullptr;
     QPushButton* button_merge = nullptr;
     QPushButton* button_sheets_merge = nullptr;
+    QPushButton* button_options = nullptr;
+    // The options ticked in the dialog, given to every merge; each merge uses
+    // those that apply to it.
+    MergeOptions chosen_options;
 
 private:
     void build();

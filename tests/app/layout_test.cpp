@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,6 +43,7 @@ TEST(Layout, WidgetsInOrderWithTextsAndPositions) {
         {"QPushButton", "csv格式合并", 107, 65},
         {"QPushButton", "xls格式合并", 201, 65},
         {"QPushButton", "xls分页合并", 291, 65},
+        {"QPushButton", "选项…", 381, 65},
     };
     // Children keep the order in which they were made.
     const QList<QWidget*> widgets = window.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -59,6 +61,9 @@ TEST(Layout, WidgetsInOrderWithTextsAndPositions) {
     EXPECT_EQ(widgets[5], static_cast<QWidget*>(window.button_csv_merge));
     EXPECT_EQ(widgets[6], static_cast<QWidget*>(window.button_merge));
     EXPECT_EQ(widgets[7], static_cast<QWidget*>(window.button_sheets_merge));
+    EXPECT_EQ(widgets[8], static_cast<QWidget*>(window.button_options));
+    // The options button keeps to the room right of the merge buttons.
+    EXPECT_LE(window.button_options->geometry().right() + 1, 457);
     EXPECT_EQ(window.var_file_path.get(), QString::fromUtf8(table[0].text));
     EXPECT_EQ(window.nums.get(), "1");
     EXPECT_EQ(window.status.get(), QString::fromUtf8(table[3].text));
@@ -87,7 +92,13 @@ TEST(Layout, EveryTextFitsAndNothingOverlaps) {
                 const QWidget* w = widgets[i];
                 SCOPED_TRACE(shown_text(w).toStdString());
                 EXPECT_TRUE(window.root->rect().contains(w->geometry()));
-                if (w != window.numsEntry) {
+                if (w == window.button_options) {
+                    // The style asks 80 pixels of any button with text, more than the
+                    // room right of the merge buttons; its short text must show whole.
+                    const int margins = 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin);
+                    EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(shown_text(w)) + margins);
+                    EXPECT_GE(w->height(), w->sizeHint().height());
+                } else if (w != window.numsEntry) {
                     EXPECT_GE(w->width(), w->sizeHint().width());
                     EXPECT_GE(w->height(), w->sizeHint().height());
                 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/options_dialog.h"
 #include "app/process.h"
 #include "engine/excel_merge.h"
 #include "fixtures.h"
@@ -246,6 +248,63 @@ TEST_F(Window, FailureAfterSuccessShowsFailure) {
     // The window goes on: removing the bad file lets the next merge succeed.
     std::filesystem::remove(formats::to_path(dir / "坏.xls"));
     expect_success(press(window.button_merge));
+}
+
+// The dialog's check boxes reach the merges, each the merges it applies to,
+// and a window made afterwards, as after a restart, starts with them ticked.
+TEST_F(Window, OptionsDialogSetsTheMergesAndIsRemembered) {
+    fixtures::write_gbk(dir / "甲.csv", "名称,数量\r\n张三,\"1,234\"\r\n");
+    fixtures::write_gbk(dir / "乙.csv", "数量,名称\n5,李四\n");
+    fixtures::write_workbooks({{dir / "一月.xlsx", kJanuary}});
+    choose_folder(window, dir.path());
+
+    const auto tick = [&](std::initializer_list<QCheckBox* options_dialog::*> boxes, bool accept) {
+        return window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_options, Qt::LeftButton); },
+                                 [&](QWidget* shown) {
+                                     auto* dialog = dynamic_cast<options_dialog*>(shown);
+                                     ASSERT_NE(dialog, nullptr);
+                                     for (auto box : boxes) QTest::mouseClick(dialog->*box, Qt::LeftButton);
+                                     accept ? dialog->accept() : dialog->reject();
+                                 });
+    };
+    const auto seen = tick({&options_dialog::source_column, &options_dialog::align_headers, &options_dialog::numbers,
+                            &options_dialog::sheet_names},
+                           true);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, QString::fromUtf8("选项"));
+    EXPECT_TRUE(seen[0].shown.contains(QString::fromUtf8("确定"))) << seen[0].shown.join("|").toStdString();
+
+    expect_success(press(window.button_csv_merge));
+    // Whichever file the folder lists first sets the order of the columns.
+    const Rows csv = read_with_xlrd(output()).at(0).rows;
+    ASSERT_EQ(csv.size(), 3u);
+    const formats::Row names_first_header{"来源文件", "名称", "数量"}, counts_first_header{"来源文件", "数量", "名称"};
+    const bool names_first = csv[0] == names_first_header;
+    EXPECT_TRUE(names_first || csv[0] == counts_first_header) << fixtures::row_texts(csv)[0];
+    const auto in_order = [&](const char* file, const char* name, double count) {
+        return names_first ? formats::Row{file, name, count} : formats::Row{file, count, name};
+    };
+    expect_stacked(csv, {csv[0], in_order("甲.csv", "张三", 1234), in_order("乙.csv", "李四", 5)});
+    expect_success(press(window.button_sheets_merge));
+    EXPECT_EQ(read_with_xlrd(output()).at(0).name, "一月");
+
+    // Cancelling keeps what was chosen before.
+    tick({&options_dialog::source_column}, false);
+    EXPECT_TRUE(window.chosen_options.source_column);
+
+    process restarted{process::without_event_loop};
+    EXPECT_TRUE(restarted.chosen_options.source_column);
+    EXPECT_TRUE(restarted.chosen_options.align_headers);
+    EXPECT_TRUE(restarted.chosen_options.numbers);
+    EXPECT_TRUE(restarted.chosen_options.sheet_names);
+    EXPECT_FALSE(restarted.chosen_options.keep_formats);
+    // Unticking them all is remembered as well, and the merges are as before.
+    tick({&options_dialog::source_column, &options_dialog::align_headers, &options_dialog::numbers,
+          &options_dialog::sheet_names},
+         true);
+    EXPECT_FALSE(process{process::without_event_loop}.chosen_options.sheet_names);
+    expect_success(press(window.button_sheets_merge));
+    EXPECT_EQ(read_with_xlrd(output()).at(0).name, "0");
 }
 
 }  // namespace

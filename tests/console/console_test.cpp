@@ -187,6 +187,8 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         const Outcome help = console({flag});
         EXPECT_EQ(help.status, 0) << flag;
         EXPECT_TRUE(contains(help.out, "用法")) << flag << help.out;
+        for (const char* option : {"--source-column", "--sheet-names", "--align-headers", "--keep-formats", "--numbers"})
+            EXPECT_TRUE(contains(help.out, option)) << option;
     }
 
     TempDir dir;
@@ -200,6 +202,18 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         {dir.path(), "--csv", "--header-rows", "1", "2"},
         {dir.path(), "--csv", "--rows", "1"},
         {dir.path(), "--sheets", "--header-rows", "1"},
+        // Option flags that do not apply to the merge, or given twice, or
+        // aligning headers with no header row to align by.
+        {dir.path(), "--csv", "--sheet-names"},
+        {dir.path(), "--csv", "--keep-formats"},
+        {dir.path(), "--sheets", "--source-column"},
+        {dir.path(), "--sheets", "--align-headers"},
+        {dir.path(), "--xml", "--numbers"},
+        {dir.path(), "--csv", "--numbers", "--numbers"},
+        {dir.path(), "--csv", "--header-rows", "1", "--header-rows", "1"},
+        {dir.path(), "--csv", "--align-headers", "--header-rows", "0"},
+        {dir.path(), "--xls", "--header-rows", "-1", "--align-headers"},
+        {dir.path(), "--source-column", "--csv"},
     };
     for (const auto& args : bad) {
         const Outcome o = console(args);

@@ -77,7 +77,11 @@ std::vector<XlrdSheet> read_with_xlrd(const std::string& path) {
         if (line.empty()) continue;
         const auto f = split_tabs(line);
         if (f[0] == "S") {
-            sheets.push_back({unescape(f.at(1)), {}});
+            sheets.push_back({unescape(f.at(1)), {}, {}, {}});
+            continue;
+        }
+        if (f[0] == "W") {
+            sheets.back().column_widths[std::stoul(f.at(1))] = std::stoi(f.at(2));
             continue;
         }
         const auto r = std::stoul(f.at(1)), c = std::stoul(f.at(2));
@@ -90,6 +94,7 @@ std::vector<XlrdSheet> read_with_xlrd(const std::string& path) {
         else if (kind == "e") cell = formats::CellError{static_cast<formats::ErrorCode>(std::stoi(value))};
         else if (kind == "d")
             cell = formats::DateTime{std::strtod(value.c_str(), nullptr), kind_of_format(unescape(f.at(5)))};
+        if (kind == "n" || kind == "d") sheets.back().number_formats[{r, c}] = unescape(f.at(5));
         auto& rows = sheets.back().rows;
         if (rows.size() <= r) rows.resize(r + 1);
         if (rows[r].size() <= c) rows[r].resize(c + 1);

@@ -1,7 +1,9 @@
 #pragma once
 // Reads a workbook back through python3-xlrd, an independent reader, so that
 // tests never judge our writer by our own reader alone.
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/cell.h"
@@ -11,6 +13,10 @@ namespace testing_support {
 struct XlrdSheet {
     std::string name;
     formats::Rows rows;  // trimmed: each row to its last value, the sheet to its last row
+    // The number format of each number and date cell, by (row, column).
+    std::map<std::pair<std::size_t, std::size_t>, std::string> number_formats;
+    // Columns with a width of their own, in 1/256 of a digit.
+    std::map<std::size_t, int> column_widths;
 };
 
 // Throws std::runtime_error carrying xlrd's complaint when it cannot open the file.

@@ -207,6 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
                  c.write(1, 4, formats::Cell{});
                  c.write(2, 7, 2.0);
              }},
+        // Kept number formats add FORMAT and XF records; widths add COLINFO,
+        // one for each run of neighbouring columns of one width.
+        Case{"FormatsAndWidths",
+             [](formats::XlsWorkbook& wb) {
+                 auto& s = wb.add_sheet("合并表");
+                 rows(s, 0, 40);
+                 s.write(0, 1, 0.5, wb.number_format("0.0%"));
+                 s.write(1, 1, 0.5, wb.number_format("#,##0.00"));
+                 for (std::uint32_t c : {0u, 1u, 2u, 4u, 200u}) s.set_column_width(c, c == 2 ? 9 : 20);
+                 wb.add_sheet("空白").set_column_width(3, 5);
+             }},
         Case{"FullSheet",
              [](formats::XlsWorkbook& wb) {
                  auto& s = wb.add_sheet("合并表");

@@ -1,0 +1,49 @@
+#include "app/options_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox* add_box(QVBoxLayout* layout, const char* label, bool ticked) {
+    auto* box = new QCheckBox(QString::fromUtf8(label));
+    box->setChecked(ticked);
+    layout->addWidget(box);
+    return box;
+}
+
+}  // namespace
+
+options_dialog::options_dialog(const MergeOptions& options, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromUtf8("选项"));
+    auto* layout = new QVBoxLayout(this);
+    source_column = add_box(layout, "第一列写上每行的来源文件（csv格式合并、xls格式合并）", options.source_column);
+    align_headers = add_box(layout, "按标题文字对齐各列，而不是按位置（csv格式合并、xls格式合并）", options.align_headers);
+    numbers = add_box(layout, "把写成数字的文字存为数字，如 1,234.50（csv格式合并）", options.numbers);
+    keep_formats = add_box(layout, "保留数字格式：百分比、货币、千位分隔、小数位、日期（xls格式合并、xls分页合并）",
+                           options.keep_formats);
+    sheet_names = add_box(layout, "每页用文件名命名，而不是 0、1、2……（xls分页合并）", options.sheet_names);
+    auto* note = new QLabel(QString::fromUtf8("按标题对齐时，以每个文件开头要删除的标题行中的最后一行为标题；标题行数为 0 时不对齐。"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MergeOptions options_dialog::chosen(MergeOptions options) const {
+    options.source_column = source_column->isChecked();
+    options.sheet_names = sheet_names->isChecked();
+    options.align_headers = align_headers->isChecked();
+    options.keep_formats = keep_formats->isChecked();
+    options.numbers = numbers->isChecked();
+    return options;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The "选项…" dialog: a check box for each option of the merges, each
+// naming the buttons whose merges it changes.
+#include <QDialog>
+
+#include "engine/merge_options.h"
+
+class QCheckBox;
+
+class options_dialog : public QDialog {
+public:
+    // Shows the flags of `options` ticked.
+    options_dialog(const MergeOptions& options, QWidget* parent);
+    // `options` with the flags as ticked now; its progress callback kept.
+    MergeOptions chosen(MergeOptions options) const;
+
+    QCheckBox* source_column = nullptr;
+    QCheckBox* sheet_names = nullptr;
+    QCheckBox* align_headers = nullptr;
+    QCheckBox* keep_formats = nullptr;
+    QCheckBox* numbers = nullptr;
+};
