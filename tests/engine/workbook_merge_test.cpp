@@ -14,13 +14,12 @@ namespace {
 const Cell kEmpty{};
 Cell t(const char* s) { return std::string(s); }
 
-// Lays out `books` in listing order, under names that mix both formats.
+// Lays out `books` in merge order, under names that mix both formats.
 void lay_out(const TempDir& dir, const std::vector<Book>& books) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < books.size(); ++i) names.push_back("账单" + std::to_string(i) + (i % 2 ? ".xlsx" : ".xls"));
-    const auto order = engine_test::create_in_listing_order(dir.path(), names);
     std::vector<std::pair<std::string, Book>> placed;
-    for (std::size_t i = 0; i < books.size(); ++i) placed.emplace_back(dir / order[i], books[i]);
+    for (std::size_t i = 0; i < books.size(); ++i) placed.emplace_back(dir / names[i], books[i]);
     engine_test::write_books(placed);
 }
 
