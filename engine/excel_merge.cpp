@@ -6,6 +6,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/natural_order.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/xls_writer.h"
@@ -30,7 +31,8 @@ std::string listing_reason(const std::error_code& ec) {
     return ec.message();
 }
 
-// Names straight from the folder, in the order the file system gives them.
+// Names straight from the folder, in natural order: the file system's own
+// order differs from one disk to the next, and from the order users see.
 std::vector<std::string> list_folder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::directory_iterator it(formats::to_path(folder), ec);
@@ -41,6 +43,7 @@ std::vector<std::string> list_folder(const std::string& folder) {
         const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
         throw std::runtime_error("无法读取文件夹" + shown + "：" + listing_reason(ec));
     }
+    engine_detail::sort_naturally(names);
     return names;
 }
 

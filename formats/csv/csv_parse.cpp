@@ -23,6 +23,9 @@
 
 namespace formats {
 
+// The separator is fixed at compile time so that the field scan, where the
+// time goes, tests against constants.
+template <char kSeparator>
 class CsvParser {
 public:
     explicit CsvParser(CsvTable& table) : t_(table), s_(table.text_) {}
@@ -61,7 +64,7 @@ private:
         for (;;) {
             count_cell();
             t_.fields_.push_back(field());
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (pos_ < s_.size() && s_[pos_] == kSeparator) {
                 ++pos_;
                 continue;
             }
@@ -89,7 +92,8 @@ private:
 
     static bool ends_field(char c) {
         // One test for the common case: every stop character is below '-'.
-        return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\n' || c == '\r');
+        static_assert(kSeparator <= ',');
+        return static_cast<unsigned char>(c) <= ',' && (c == kSeparator || c == '\n' || c == '\r');
     }
 
     // A quoted field that holds neither "" nor a line end, and has nothing
@@ -149,10 +153,11 @@ Rows CsvTable::to_rows() const {
     return rows;
 }
 
-CsvTable parse_csv_table(std::string utf8) {
+CsvTable parse_csv_table(std::string utf8, char separator) {
     CsvTable table;
     table.text_ = std::move(utf8);
-    CsvParser(table).parse();
+    if (separator == '\t') CsvParser<'\t'>(table).parse();
+    else CsvParser<','>(table).parse();
     return table;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/excel_merge.h"
+#include "formats/path.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 
@@ -14,13 +17,12 @@ namespace {
 const Cell kEmpty{};
 Cell t(const char* s) { return std::string(s); }
 
-// Lays out `books` in listing order, under names that mix both formats.
+// Lays out `books` in merge order, under names that mix both formats.
 void lay_out(const TempDir& dir, const std::vector<Book>& books) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < books.size(); ++i) names.push_back("账单" + std::to_string(i) + (i % 2 ? ".xlsx" : ".xls"));
-    const auto order = engine_test::create_in_listing_order(dir.path(), names);
     std::vector<std::pair<std::string, Book>> placed;
-    for (std::size_t i = 0; i < books.size(); ++i) placed.emplace_back(dir / order[i], books[i]);
+    for (std::size_t i = 0; i < books.size(); ++i) placed.emplace_back(dir / names[i], books[i]);
     engine_test::write_books(placed);
 }
 
@@ -67,4 +69,48 @@ TEST(SheetsMerge, CopiesEachFirstSheetWhole) {
         EXPECT_EQ(sheets[i].name, names[i]);
         EXPECT_EQ(sheets[i].rows, expected[i]) << i;
     }
+}
+
+// What business systems save as "Excel" beside a real workbook: an HTML
+// statement, an XML Spreadsheet bill, Excel's own "Unicode text" and comma
+// text in GB18030, each with a header row, all merged onto one sheet.
+TEST(WorkbookMerge, ReadsFilesThatOnlyLookLikeWorkbooks) {
+    TempDir dir;
+    std::filesystem::copy_file(formats::to_path(SOURCE_DIR "/tests/corpus/calamine/temperature.xlsx"),
+                               formats::to_path(dir / "1 工作簿.xlsx"));
+    testing_support::write_file(
+        dir / "2 网页.xls",
+        "<html><head><meta charset=\"utf-8\"></head><body><table>"
+        "<tr><th>label</th><th>value</th></tr>"
+        "<tr><td rowspan=\"2\">网&amp;页</td><td colspan=\"2\">第一行<br>第二行</td><td>末</td></tr>"
+        "<tr><td>0.50</td></tr></table></body></html>");
+    testing_support::write_file(
+        dir / "3 账单.xls",
+        "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"账单\"><Table>"
+        "<Row><Cell><Data ss:Type=\"String\">label</Data></Cell></Row>"
+        "<Row><Cell><Data ss:Type=\"String\">账单</Data></Cell><Cell><Data ss:Type=\"Number\">12.5</Data></Cell>"
+        "<Cell><Data ss:Type=\"Boolean\">1</Data></Cell></Row></Table></Worksheet></Workbook>");
+    std::string unicode_text = "\xFF\xFE";
+    for (char16_t u : std::u16string(u"label\tvalue\r\n文本\t007\r\n")) unicode_text += {char(u & 0xFF), char(u >> 8)};
+    testing_support::write_file(dir / "4 文本.xls", unicode_text);
+    // "label,value\n逗号,𠀀" with U+20000 in GB18030's four bytes; "逗号" is B6BA BAC5.
+    testing_support::write_file(dir / "5 逗号.xlsx", "label,value\n\xB6\xBA\xBA\xC5,\x95\x32\x82\x36\n");
+
+    excel_merge(dir.path()).workbook_merge(1);
+    const auto sheets = engine_test::output_of(dir.path());
+    ASSERT_EQ(sheets.size(), 1u);
+    const Rows expected = {
+        {t("label"), t("value")}, {t("celsius"), 22.2222}, {t("fahrenheit"), 72.0},
+        {t("网&页"), t("第一行\n第二行"), kEmpty, t("末")}, {kEmpty, t("0.50")},
+        {t("账单"), 12.5, true},
+        {t("文本"), t("007")},
+        {t("逗号"), t("𠀀")},
+    };
+    EXPECT_EQ(sheets[0].rows, expected);
+
+    excel_merge(dir.path()).workbook_sheets_merge();
+    const auto copies = engine_test::output_of(dir.path());
+    ASSERT_EQ(copies.size(), 5u);
+    EXPECT_EQ(copies[3].rows, (Rows{{t("label"), t("value")}, {t("文本"), t("007")}}));
 }

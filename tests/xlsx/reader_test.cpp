@@ -364,7 +364,7 @@ TEST(XlsxReader, GridBeyondTheCellBudgetIsRefused) {
 
 TEST(XlsxReader, TextFileNamedXlsxIsToldApartByContent) {
     testing_support::TempDir dir;
-    testing_support::write_file(dir / "报表.xlsx", "姓名,金额\n张三,12\n");
+    testing_support::write_file(dir / "报表.xlsx", "姓名：张三\n金额：12\n");
     const std::string message = failure_of([&] { formats::read_first_sheet(dir / "报表.xlsx"); });
     EXPECT_NE(message.find("“报表.xlsx”"), std::string::npos) << message;
     EXPECT_NE(message.find("纯文本"), std::string::npos) << message;
