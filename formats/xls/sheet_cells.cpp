@@ -91,9 +91,10 @@ void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
 }
 
 Cell SheetReader::number(double v, std::uint16_t xf) const {
-    if (xf < g_.xf_date.size() && g_.xf_date[xf]) {
+    if (xf >= g_.xf_date.size()) return v;
+    if (const auto kind = g_.xf_date[xf].kind_for(v)) {
         // Shifting a 1904-based serial by the days between the two epochs shows the same date.
-        return DateTime{g_.date1904 ? v + 1462 : v, *g_.xf_date[xf]};
+        return DateTime{g_.date1904 ? v + 1462 : v, *kind};
     }
     return v;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/date_format.h"
 
 namespace formats::xlsx {
 
@@ -46,9 +47,9 @@ struct WorkbookInfo {
 };
 WorkbookInfo parse_workbook(std::string_view xml);
 
-// For each cell format (cellXfs entry, by index), the date kind its number
-// format shows, or nullopt for a format that is not a date or time.
-std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml);
-std::vector<std::optional<DateKind>> parse_date_styles(XmlScanner& scanner);
+// For each cell format (cellXfs entry, by index), the dates and times its
+// number format shows.
+std::vector<DateStyle> parse_date_styles(std::string_view xml);
+std::vector<DateStyle> parse_date_styles(XmlScanner& scanner);
 
 }  // namespace formats::xlsx

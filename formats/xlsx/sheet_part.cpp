@@ -182,7 +182,7 @@ private:
         long row = 0;
         long column = 0;
         CellType type = CellType::Number;
-        std::optional<DateKind> date_kind;
+        DateStyle date_style;
     };
 
     // Where the cell goes and how to read its value, from its attributes as
@@ -213,7 +213,7 @@ private:
             const auto index = parse_index(trim_xml_space(*style));
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
-                head.date_kind = (*styles)[static_cast<std::size_t>(*index)];
+                head.date_style = (*styles)[static_cast<std::size_t>(*index)];
         }
         return head;
     }
@@ -361,7 +361,7 @@ private:
     // The value is built straight in its place in the row; a cell that
     // holds nothing takes no place.
     void finish_cell(const CellHead& head) {
-        make_value(head.type, head.date_kind, [&](auto&& value) { put(head.row, head.column, std::move(value)); });
+        make_value(head.type, head.date_style, [&](auto&& value) { put(head.row, head.column, std::move(value)); });
     }
 
     // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
@@ -442,7 +442,7 @@ private:
 
     // Calls emit(value) with the cell's value, or not at all for a cell that holds nothing.
     template <typename Emit>
-    void make_value(CellType type, std::optional<DateKind> date_kind, Emit&& emit) {
+    void make_value(CellType type, const DateStyle& date_style, Emit&& emit) {
         const std::string_view v = value();
         if (type == CellType::InlineString) {
             if (has_inline_) {
@@ -479,12 +479,13 @@ private:
         if (type == CellType::IsoDate) {
             auto date = iso8601_to_serial(v);
             if (!date) return emit(text_value(std::string(v)));
-            if (date_kind) date->kind = *date_kind;
+            if (const auto kind = date_style.kind_for(date->serial)) date->kind = *kind;
             return emit(*date);
         }
         const auto number = parse_decimal(v);
         if (!number) return emit(text_value(std::string(v)));
-        if (date_kind) return emit(DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind});
+        if (const auto kind = date_style.kind_for(*number))
+            return emit(DateTime{*number + (context_.date1904 ? k1904Offset : 0), *kind});
         emit(*number);
     }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/date_format.h"
 #include "formats/xlsx/shared_strings.h"
 
 namespace formats::xlsx {
@@ -21,7 +22,7 @@ inline constexpr std::size_t kMaxGridCells = std::size_t{1} << 24;
 
 struct SheetContext {
     const SharedStrings* shared_strings = nullptr;
-    const std::vector<std::optional<DateKind>>* date_styles = nullptr;
+    const std::vector<DateStyle>* date_styles = nullptr;
     bool date1904 = false;
     std::size_t max_cells = kMaxGridCells;
 };

@@ -112,7 +112,7 @@ private:
         return parse_part(*part, [&] { return parse_shared_strings(scanner); });
     }
 
-    std::vector<std::optional<DateKind>> load_date_styles(const std::vector<Relationship>& rels,
+    std::vector<DateStyle> load_date_styles(const std::vector<Relationship>& rels,
                                                           const std::string& workbook_part) const {
         const auto part = related_part(rels, workbook_part, "styles", "xl/styles.xml");
         const auto stream = part ? zip_.open(*part) : nullptr;

@@ -112,6 +112,17 @@ const ReadCase kReadCases[] = {
      },
      {{DateTime{45000, DateKind::Date}, DateTime{45000.5, DateKind::DateTime}, 1.5, DateTime{44197, DateKind::Date},
        DateTime{44197.5, DateKind::DateTime}, DateTime{0.25, DateKind::Time}, DateTime{61, DateKind::Date}}}},
+    {"a format of several sections: dates where the value's section shows one",
+     [] {
+         auto p = sheet("<row><c s=\"1\"><v>45000.5</v></c><c s=\"1\"><v>0</v></c><c s=\"1\"><v>-1</v></c></row>");
+         xlsx_test::set_part(p, "xl/styles.xml",
+                             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<numFmts><numFmt numFmtId=\"170\" formatCode=\"\\ dd/mm/yy\\ hh:mm:ss;dd/mm/yy\\ "
+                             "hh:mm:ss;_-* &quot;&quot;??_-;_-@_-\"/></numFmts>"
+                             "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"170\"/></cellXfs></styleSheet>");
+         return p;
+     },
+     {{DateTime{45000.5, DateKind::DateTime}, 0.0, DateTime{-1, DateKind::DateTime}}}},
     {"a 1904 workbook's dates are moved to the 1900 system",
      [] {
          auto p = sheet("<row><c s=\"1\"><v>0</v></c><c><v>0</v></c></row>");
