@@ -109,6 +109,7 @@ WorkbookInfo parse_workbook(std::string_view xml) {
     const auto doc = parse_or_throw(xml);
     WorkbookInfo info;
     xmlNode* root = xmlDocGetRootElement(doc.get());
+    info.early_format = is_early_sml(root, "workbook");
     if (!is_sml(root, "workbook")) return info;
     info.is_workbook = true;
     if (xmlNode* pr = first_sml_child(root, "workbookPr")) info.date1904 = truthy(attribute(pr, "date1904"));

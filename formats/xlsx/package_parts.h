@@ -42,6 +42,7 @@ std::string resolve_target(std::string_view source_part, std::string_view target
 
 struct WorkbookInfo {
     bool is_workbook = false;          // the root is a SpreadsheetML <workbook>
+    bool early_format = false;         // the root is a <workbook> of Excel 2007's betas, before the standard
     std::vector<std::string> sheet_ids;  // r:id of each <sheet>, in the workbook's order
     bool date1904 = false;
 };

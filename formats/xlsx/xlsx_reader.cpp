@@ -25,6 +25,8 @@ public:
         const auto workbook_xml = zip_.read(workbook_part, kMaxTreePartBytes);
         if (!workbook_xml) fail(" 已损坏：缺少工作簿部件 " + workbook_part);
         const auto workbook = parse_part(workbook_part, [&] { return parse_workbook(*workbook_xml); });
+        if (workbook.early_format)
+            fail(" 是 Excel 2007 测试版保存的早期非标准 .xlsx 格式，无法读取，请用新版 Excel 打开后另存为 .xlsx 再合并");
         if (!workbook.is_workbook) fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
 
         const std::string rels_part = relationships_part_for(workbook_part);
@@ -64,14 +66,19 @@ private:
     }
 
     std::string find_workbook_part() const {
+        bool rels_damaged = false;
         if (const auto xml = zip_.read("_rels/.rels", kMaxTreePartBytes)) {
-            const auto rels = parse_part("_rels/.rels", [&] { return parse_relationships(*xml); });
-            for (const auto& rel : rels)
-                if (!rel.external && is_type(rel, "officeDocument")) return resolve_target("", rel.target);
+            try {
+                for (const auto& rel : parse_relationships(*xml))
+                    if (!rel.external && is_type(rel, "officeDocument")) return resolve_target("", rel.target);
+            } catch (const XmlError&) {
+                rels_damaged = true;
+            }
         }
-        // Packages that lost their relationships still open in Excel when the
-        // workbook sits where Excel puts it.
+        // Packages that lost their relationships, or hold them damaged, still
+        // open in Excel when the workbook sits where Excel puts it.
         if (zip_.has("xl/workbook.xml")) return "xl/workbook.xml";
+        if (rels_damaged) fail(" 已损坏：_rels/.rels 不是有效的 XML");
         fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
     }
 
