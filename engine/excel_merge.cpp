@@ -8,6 +8,7 @@
 
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/system_reason.h"
 #include "formats/xls_writer.h"
 
 namespace {
@@ -23,13 +24,6 @@ bool is_separator(char c) {
 #endif
 }
 
-std::string listing_reason(const std::error_code& ec) {
-    if (ec == std::errc::no_such_file_or_directory) return "文件夹不存在";
-    if (ec == std::errc::not_a_directory) return "这不是一个文件夹";
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return "没有读取权限";
-    return ec.message();
-}
-
 // Names straight from the folder, in the order the file system gives them.
 std::vector<std::string> list_folder(const std::string& folder) {
     std::error_code ec;
@@ -39,7 +33,7 @@ std::vector<std::string> list_folder(const std::string& folder) {
         names.push_back(formats::from_path(it->path().filename()));
     if (ec) {
         const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
-        throw std::runtime_error("无法读取文件夹" + shown + "：" + listing_reason(ec));
+        throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));
     }
     return names;
 }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -13,27 +12,11 @@
 
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/system_reason.h"
 
 namespace formats::xls_writer {
 
 namespace {
-
-std::string reason_for(int err) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-        case EROFS: return "没有写入权限";
-        case ENOSPC:
-        case EDQUOT: return "磁盘空间不足";
-        case EFBIG: return "文件超过了系统允许的大小";
-        case EISDIR: return "这是一个文件夹，不是文件";
-        case ENOENT:
-        case ENOTDIR: return "文件夹不存在";
-        case EBUSY:
-        case ETXTBSY: return "文件正被其他程序使用";
-        default: return std::strerror(err);
-    }
-}
 
 [[noreturn]] void fail_errno(int err) { throw std::system_error(err, std::generic_category()); }
 
@@ -167,7 +150,7 @@ void save_atomically(const std::string& path, const std::function<void(std::FILE
     try {
         write_and_rename(to_path(path), write);
     } catch (const std::system_error& e) {
-        throw std::runtime_error(prefix + reason_for(e.code().value()));
+        throw std::runtime_error(prefix + system_reason(e.code(), FileTask::Save));
     } catch (const std::exception& e) {
         throw std::runtime_error(prefix + e.what());
     }
