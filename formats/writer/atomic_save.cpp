@@ -6,28 +6,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/system_reason.h"
+#include "formats/writer/temp_files.h"
 
 namespace formats::xls_writer {
 
 namespace {
 
 [[noreturn]] void fail_errno(int err) { throw std::system_error(err, std::generic_category()); }
-
-// A name in the same folder, so that the final rename never crosses file systems.
-std::filesystem::path temp_name_for(const std::filesystem::path& target, unsigned attempt) {
-    static std::mt19937 rng{std::random_device{}()};
-    auto name = target.filename();
-    name += ".~" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000) + "-" +
-            std::to_string(attempt) + ".tmp";
-    return target.parent_path() / name;
-}
 
 struct TempFile {
     std::FILE* file;
@@ -89,9 +80,10 @@ std::FILE* open_stream(int fd) {
 std::FILE* open_stream(int fd) { return ::fdopen(fd, "wb"); }
 #endif
 
-TempFile create_temp(const std::filesystem::path& target, std::filesystem::path& temp) {
+TempFile create_temp(const std::filesystem::path& target, std::filesystem::path& temp, TempFileGuard& guard) {
     for (unsigned attempt = 0;; ++attempt) {
         temp = temp_name_for(target, attempt);
+        guard.cover(temp);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             std::FILE* f = open_stream(fd);
@@ -103,7 +95,9 @@ TempFile create_temp(const std::filesystem::path& target, std::filesystem::path&
             }
             return {f, fd};
         }
-        if (errno != EEXIST || attempt >= 100) fail_errno(errno);
+        const int err = errno;
+        guard.release();  // the name may be another save's
+        if (err != EEXIST || attempt >= 100) fail_errno(err);
     }
 }
 
@@ -125,8 +119,10 @@ void sync_folder(const std::filesystem::path& folder) {
 void write_and_rename(const std::filesystem::path& target, const std::function<void(std::FILE*)>& write) {
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) fail_errno(EISDIR);
+    remove_stale_temps(target);
+    TempFileGuard guard;
     std::filesystem::path temp;
-    const TempFile t = create_temp(target, temp);
+    const TempFile t = create_temp(target, temp, guard);
     try {
         try {
             write(t.file);
@@ -136,8 +132,10 @@ void write_and_rename(const std::filesystem::path& target, const std::function<v
         }
         finish_file(t);
         if (std::rename(temp.c_str(), target.c_str()) != 0) fail_errno(errno);
+        guard.release();
     } catch (...) {
         std::filesystem::remove(temp, ec);
+        guard.release();
         throw;
     }
     sync_folder(target.parent_path());
