@@ -6,6 +6,8 @@
 #include <new>
 #include <system_error>
 
+#include "engine/sheet_rows.h"
+#include "formats/cell_sink.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/system_reason.h"
@@ -81,6 +83,8 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     for (const std::string& path : paths) {
         try {
             step(book, sheet, path);
+        } catch (const formats::RowLimitReached&) {
+            throw MergeError(std::string("错误的原因是：") + engine_detail::too_many_rows(path));
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
 
 namespace formats {
 
@@ -37,7 +38,7 @@ public:
 
 private:
     friend class CsvParser;
-    friend CsvTable parse_csv_table(std::string utf8);
+    friend CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits);
     static constexpr std::uint32_t kUnquoted = 0x80000000u;
     std::string text_;
     std::string unquoted_;  // quoted fields rebuilt: they held "" or a line end, or text after the closing quote
@@ -46,13 +47,14 @@ private:
 };
 
 // Parses already-decoded UTF-8 text. Every field is text. Throws
-// std::runtime_error past kMaxCsvCells.
-CsvTable parse_csv_table(std::string utf8);
+// std::runtime_error past kMaxCsvCells, and RowLimitReached at the first
+// record past `limits`.
+CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits = {});
 Rows parse_csv(std::string_view utf8);
 
 // Reads, decodes and parses a file. Throws std::runtime_error with a Chinese
 // message naming the file (and the line, for a decoding failure).
-CsvTable read_csv_table(const std::string& path);
+CsvTable read_csv_table(const std::string& path, const ReadLimits& limits = {});
 Rows read_csv(const std::string& path);
 
 }  // namespace formats

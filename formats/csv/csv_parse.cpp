@@ -25,7 +25,7 @@ namespace formats {
 
 class CsvParser {
 public:
-    explicit CsvParser(CsvTable& table) : t_(table), s_(table.text_) {}
+    CsvParser(CsvTable& table, const ReadLimits& limits) : t_(table), s_(table.text_), max_rows_(limits.max_rows) {}
 
     void parse() {
         if (s_.size() >= CsvTable::kUnquoted) throw std::runtime_error("文件太大，无法读取");
@@ -52,6 +52,7 @@ private:
     }
 
     void record() {
+        if (t_.row_ends_.size() >= max_rows_) throw RowLimitReached(max_rows_);
         if (at_line_end()) {
             count_cell();
             skip_line_end();
@@ -137,6 +138,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     std::size_t cells_ = 0;
+    std::size_t max_rows_;
 };
 
 Rows CsvTable::to_rows() const {
@@ -149,10 +151,10 @@ Rows CsvTable::to_rows() const {
     return rows;
 }
 
-CsvTable parse_csv_table(std::string utf8) {
+CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits) {
     CsvTable table;
     table.text_ = std::move(utf8);
-    CsvParser(table).parse();
+    CsvParser(table, limits).parse();
     return table;
 }
 

@@ -46,10 +46,12 @@ std::string decode(std::string_view bytes, const std::string& path) {
 
 }  // namespace
 
-CsvTable read_csv_table(const std::string& path) {
+CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
     std::string text = decode(read_whole_file(path), path);
     try {
-        return parse_csv_table(std::move(text));
+        return parse_csv_table(std::move(text), limits);
+    } catch (const RowLimitReached&) {
+        throw;  // the caller names the file and its own limit
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(quoted_name(path) + " " + e.what());
     }

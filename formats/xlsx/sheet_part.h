@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
 #include "formats/date_format.h"
 #include "formats/xlsx/shared_strings.h"
 
@@ -25,6 +26,7 @@ struct SheetContext {
     const std::vector<DateStyle>* date_styles = nullptr;
     bool date1904 = false;
     std::size_t max_cells = kMaxGridCells;
+    std::size_t max_rows = ReadLimits{}.max_rows;  // a value in a row past it throws RowLimitReached
 };
 
 // Content that is well-formed XML but no sensible sheet; the message says
@@ -37,5 +39,7 @@ struct SheetError : std::runtime_error {
 // Throws XmlError for malformed XML and SheetError for impossible content.
 Rows parse_sheet(std::string_view xml, const SheetContext& context);
 Rows parse_sheet(XmlScanner& scanner, const SheetContext& context);
+// The same, handing each cell to `sink` as it is read.
+void parse_sheet(XmlScanner& scanner, const SheetContext& context, CellSink& sink);
 
 }  // namespace formats::xlsx

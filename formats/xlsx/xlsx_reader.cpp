@@ -20,7 +20,7 @@ class PackageReader {
 public:
     PackageReader(std::string_view bytes, const std::string& name) : name_(name), zip_(bytes, name) {}
 
-    Rows first_sheet() {
+    void first_sheet(CellSink& sink, const ReadLimits& limits) {
         const std::string workbook_part = find_workbook_part();
         const auto workbook_xml = zip_.read(workbook_part, kMaxTreePartBytes);
         if (!workbook_xml) fail(" 已损坏：缺少工作簿部件 " + workbook_part);
@@ -44,10 +44,11 @@ public:
 
         const SharedStrings strings = load_shared_strings(rels, workbook_part);
         const auto styles = load_date_styles(rels, workbook_part);
-        const SheetContext context{&strings, &styles, workbook.date1904};
+        SheetContext context{&strings, &styles, workbook.date1904};
+        context.max_rows = limits.max_rows;
         try {
             XmlScanner scanner(*sheet_stream);
-            return parse_part(sheet_part, [&] { return parse_sheet(scanner, context); });
+            parse_part(sheet_part, [&] { parse_sheet(scanner, context, sink); });
         } catch (const SheetError& e) {
             fail(" 的第一个工作表" + std::string(e.what()));
         }
@@ -134,6 +135,14 @@ private:
 
 }  // namespace
 
-Rows read_xlsx(std::string_view bytes, const std::string& name) { return PackageReader(bytes, name).first_sheet(); }
+void read_xlsx(std::string_view bytes, const std::string& name, CellSink& sink, const ReadLimits& limits) {
+    PackageReader(bytes, name).first_sheet(sink, limits);
+}
+
+Rows read_xlsx(std::string_view bytes, const std::string& name) {
+    RowsCollector rows;
+    read_xlsx(bytes, name, rows, {});
+    return rows.take();
+}
 
 }  // namespace formats
