@@ -52,6 +52,13 @@ private:
 CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits = {});
 Rows parse_csv(std::string_view utf8);
 
+// Where record `count` would start in `text`, when the first `count` records
+// end before the text does; npos otherwise (also for a quote that never
+// closes, which the parser reports). Only the bytes , " CR LF decide where
+// records end, so this holds for undecoded GBK and UTF-8 as well: no
+// character of theirs contains those bytes.
+std::size_t csv_records_end(std::string_view text, std::size_t count);
+
 // Reads, decodes and parses a file. Throws std::runtime_error with a Chinese
 // message naming the file (and the line, for a decoding failure).
 CsvTable read_csv_table(const std::string& path, const ReadLimits& limits = {});

@@ -23,6 +23,8 @@ namespace {
 
 std::string reason_for(int err) { return system_reason(err, FileTask::Read); }
 
+constexpr std::size_t kFirstReport = std::size_t{1} << 20;
+
 std::runtime_error too_large(const std::string& path, std::size_t max_bytes) {
     return std::runtime_error("文件" + quoted_name(path) + "太大：超过 " + std::to_string(max_bytes >> 20) + " MB 的上限");
 }
@@ -66,7 +68,8 @@ Stamp stamp_of(const std::filesystem::path& p) {
     return s;
 }
 
-std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes) {
+std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes,
+                      const ReadProgress& progress) {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) throw is_a_folder(path);
     std::unique_ptr<std::FILE, FileCloser> f(_wfopen(p.c_str(), L"rb"));
@@ -76,11 +79,16 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
     // Sized up front: growing the string by doubling costs a tenth of a merge.
     if (before.size <= max_bytes) data.reserve(before.size);
     char buf[1 << 16];
+    std::size_t next_report = kFirstReport;
     for (;;) {
         const std::size_t got = std::fread(buf, 1, sizeof buf, f.get());
         if (got == 0) break;
         if (data.size() + got > max_bytes) throw too_large(path, max_bytes);
         data.append(buf, got);
+        if (progress && data.size() >= next_report) {
+            progress(data);
+            next_report = 2 * data.size();
+        }
     }
     if (std::ferror(f.get())) throw read_error(path, errno);
     if (!(stamp_of(p) == before)) throw changed_while_read(path);
@@ -102,7 +110,8 @@ bool same_stamp(const struct stat& a, const struct stat& b) {
 // what a file gives beyond that size (files under /proc record none) is
 // gathered a piece at a time, so that the usual file costs no more memory
 // than its size.
-std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes) {
+std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes,
+                      const ReadProgress& progress) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw cannot_open(path, errno);
     const FdCloser closer{fd};
@@ -121,14 +130,20 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
             if (errno != EINTR) throw read_error(path, errno);
         }
     };
-    std::string data(static_cast<std::size_t>(before.st_size), '\0');
-    std::size_t filled = 0;
-    while (filled < data.size()) {
-        const std::size_t got = read_some(data.data() + filled, data.size() - filled);
-        if (got == 0) break;
-        filled += got;
+    // Reported on, the file comes in doubling stretches, and only the room
+    // read so far is ever touched.
+    const auto size = static_cast<std::size_t>(before.st_size);
+    std::string data;
+    data.reserve(size);
+    for (std::size_t filled = 0, stretch = progress ? kFirstReport : size; filled < size;) {
+        data.resize(filled + std::min(stretch, size - filled));
+        std::size_t got = 0;
+        while (filled < data.size() && (got = read_some(data.data() + filled, data.size() - filled)) > 0) filled += got;
+        data.resize(filled);
+        if (got == 0 && filled < size) break;  // the file shrank
+        if (progress && filled < size) progress(data);
+        stretch = filled;
     }
-    data.resize(filled);
     for (char piece[1 << 16];;) {
         const std::size_t got = read_some(piece, sizeof piece);
         if (got == 0) break;
@@ -146,8 +161,8 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
 
 std::string quoted_name(const std::string& path) { return "“" + file_name(path) + "”"; }
 
-std::string read_whole_file(const std::string& path, std::size_t max_bytes) {
-    return read_file(to_path(path), path, max_bytes);
+std::string read_whole_file(const std::string& path, std::size_t max_bytes, const ReadProgress& progress) {
+    return read_file(to_path(path), path, max_bytes, progress);
 }
 
 }  // namespace formats

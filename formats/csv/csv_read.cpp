@@ -47,7 +47,21 @@ std::string decode(std::string_view bytes, const std::string& path) {
 }  // namespace
 
 CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
-    std::string text = decode(read_whole_file(path), path);
+    // A file far longer than the rows left is refused as soon as the part
+    // read holds too many records, before the rest is read or any of it
+    // decoded: for hundreds of megabytes that took seconds and gigabytes.
+    // Text with NUL bytes (UTF-16) has its line ends in two bytes; it is
+    // counted once decoded.
+    const auto stop_past_limit = [&](std::string_view bytes) {
+        if (bytes.size() < limits.max_rows || bytes.find('\0') != std::string_view::npos) return;
+        if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+        if (csv_records_end(bytes, limits.max_rows) != std::string_view::npos) throw RowLimitReached(limits.max_rows);
+    };
+    const bool limited = limits.max_rows != ReadLimits{}.max_rows;
+    std::string bytes = read_whole_file(path, kMaxInputBytes, limited ? ReadProgress(stop_past_limit) : ReadProgress());
+    if (limited) stop_past_limit(bytes);
+    std::string text = decode(bytes, path);
+    bytes = std::string();
     try {
         return parse_csv_table(std::move(text), limits);
     } catch (const RowLimitReached&) {

@@ -77,4 +77,24 @@ TEST(RowLimit, EachReaderStopsAtTheFirstRowPastIt) {
     }
 }
 
+// A CSV file is measured against the limit on its undecoded bytes before it
+// is decoded; that count must agree with the parser's on every quoting rule.
+TEST(RowLimit, CsvRecordsAreCountedAsTheParserCountsThem) {
+    const char* const texts[] = {
+        "a,b\r\nc\n\nd",
+        "\"one\nfield\",x\r\n\"\"\"\",y\n",
+        "\"closed\"tail,more\rnext\r\n\r\n",
+        "plain \"quote\" inside\n\"a\"\"\nb\"\n,\n",
+        "\xD6\xD0\xCE\xC4,\"\xB1\xED\r\n\"\n\xE4\xB8\xAD\n",  // GBK and UTF-8 bytes
+        "",
+        "\n",
+    };
+    for (const char* text : texts) {
+        const std::size_t records = formats::parse_csv_table(text).row_count();
+        for (std::size_t count = 0; count <= records + 1; ++count)
+            EXPECT_EQ(formats::csv_records_end(text, count) != std::string_view::npos, records > count)
+                << "after " << count << " of " << records << " records in " << testing::PrintToString(text);
+    }
+}
+
 }  // namespace
