@@ -6,12 +6,17 @@
 #include <string>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
 
 namespace formats {
 
 // Rows from row 0 to the last row that holds a value; each row from column 0
 // to its last value. Throws std::runtime_error with a Chinese message naming
-// the file for anything that is none of these or cannot be read.
-Rows read_first_sheet(const std::string& path);
+// the file for anything that is none of these or cannot be read, and RowLimitReached
+// once a value lies in a row past `limits`.
+Rows read_first_sheet(const std::string& path, const ReadLimits& limits = {});
+// The same, handing each cell to `sink` as it is read, so that the sheet is
+// never held whole.
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits = {});
 
 }  // namespace formats

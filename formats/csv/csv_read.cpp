@@ -59,10 +59,28 @@ std::string decode_text_file(std::string_view bytes, const std::string& path) {
                              " 行含有 GBK 无法解码的字节");
 }
 
-CsvTable read_csv_table(const std::string& path) {
-    std::string text = decode_text_file(read_whole_file(path), path);
+CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
+    // A file far longer than the rows left is refused as soon as the part
+    // read holds too many records, before the rest is read or any of it
+    // decoded: for hundreds of megabytes that took seconds and gigabytes.
+    // UTF-16 text has its line ends in two bytes, and characters whose bytes
+    // look like line ends; it is counted once decoded.
+    const auto stop_past_limit = [&](std::string_view bytes) {
+        if (bytes.size() < limits.max_rows || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+            bytes.find('\0') != std::string_view::npos)
+            return;
+        if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+        if (csv_records_end(bytes, limits.max_rows) != std::string_view::npos) throw RowLimitReached(limits.max_rows);
+    };
+    const bool limited = limits.max_rows != ReadLimits{}.max_rows;
+    std::string bytes = read_whole_file(path, kMaxInputBytes, limited ? ReadProgress(stop_past_limit) : ReadProgress());
+    if (limited) stop_past_limit(bytes);
+    std::string text = decode_text_file(bytes, path);
+    bytes = std::string();
     try {
-        return parse_csv_table(std::move(text));
+        return parse_csv_table(std::move(text), limits);
+    } catch (const RowLimitReached&) {
+        throw;  // the caller names the file and its own limit
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(quoted_name(path) + " " + e.what());
     }

@@ -170,7 +170,7 @@ char separator_of(std::string_view text) {
 Rows delimited_rows(std::string utf8, char separator, const std::string& path) {
     CsvTable table;
     try {
-        table = parse_csv_table(std::move(utf8), separator);
+        table = parse_csv_table(std::move(utf8), {}, separator);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(quoted_name(path) + " " + e.what());
     }

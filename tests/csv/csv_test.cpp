@@ -67,7 +67,7 @@ TEST(CsvParse, RecordsAndFields) {
 
 // Text saved as tab-separated reads by the same rules, a comma being text.
 TEST(CsvParse, TabSeparated) {
-    EXPECT_EQ(formats::parse_csv_table("a\tb,c\n\"x\ty\"\"\"\t\n", '\t').to_rows(),
+    EXPECT_EQ(formats::parse_csv_table("a\tb,c\n\"x\ty\"\"\"\t\n", {}, '\t').to_rows(),
               text_rows({{"a", "b,c"}, {"x\ty\"", ""}}));
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/excel_merge.h"
 #include "formats/path.h"
+#include "formats/xls_writer.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 
@@ -113,4 +114,51 @@ TEST(WorkbookMerge, ReadsFilesThatOnlyLookLikeWorkbooks) {
     const auto copies = engine_test::output_of(dir.path());
     ASSERT_EQ(copies.size(), 5u);
     EXPECT_EQ(copies[3].rows, (Rows{{t("label"), t("value")}, {t("文本"), t("007")}}));
+}
+
+namespace {
+
+// A workbook of `count` rows with one number each, 1 to `count`, written by
+// our own writer: python would take long over sheets this size.
+void write_numbers(const std::string& path, std::uint32_t count) {
+    formats::XlsWorkbook book;
+    formats::XlsSheet& sheet = book.add_sheet("S");
+    for (std::uint32_t r = 0; r < count; ++r) sheet.write(r, 0, static_cast<double>(r + 1));
+    book.save(path);
+}
+
+}  // namespace
+
+// The workbook merge places rows as it reads them; the header rule and the
+// sheet's 65,536 rows must come out as when whole files were placed: the
+// second file fills the sheet exactly, or overflows it by one row.
+TEST(WorkbookMerge, HeaderRowsAndTheSheetLimitHoldWhileStacking) {
+    const struct {
+        int n;
+        std::uint32_t second_rows;
+        bool fits;
+    } cases[] = {
+        {1, 3, true},    // 65,534 + 3 - 1
+        {1, 4, false},
+        {0, 2, true},
+        {-2, 9, true},   // only the last two are kept
+        {-3, 9, false},
+        {3, 2, true},    // a file shorter than its header rows adds nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("n = " + std::to_string(c.n) + ", second file of " + std::to_string(c.second_rows) + " rows");
+        TempDir dir;
+        const std::vector<std::string> order = {"1 大.xls", "2 小.xls"};  // in the order they are merged
+        write_numbers(dir / order[0], c.n == 3 ? 65536 : 65534);
+        write_numbers(dir / order[1], c.second_rows);
+        const std::string failure = engine_test::failure_of([&] { excel_merge(dir.path()).workbook_merge(c.n); });
+        if (!c.fits) {
+            EXPECT_EQ(failure, "错误的原因是：“" + order[1] + "” 合并后的行数超过 .xls 格式上限 65536 行");
+            continue;
+        }
+        ASSERT_EQ(failure, "(no failure)");
+        const auto sheets = engine_test::output_of(dir.path());
+        ASSERT_EQ(sheets.at(0).rows.size(), 65536u);
+        EXPECT_EQ(sheets[0].rows.back(), (formats::Row{static_cast<double>(c.n == 3 ? 65536 : c.second_rows)}));
+    }
 }
