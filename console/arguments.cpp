@@ -36,7 +36,7 @@ std::string usage_text() {
            "      tamsorel-console -h|--help\n"
            "\n"
            "把文件夹里的表格合并成同一文件夹下的“合并表.xls”。\n"
-           "  --csv      合并所有 .csv 文件（GBK 或 UTF-8），上下相接放在一页\n"
+           "  --csv      合并所有 .csv 文件（GBK、UTF-8 或 UTF-16 文本），上下相接放在一页\n"
            "  --xls      合并所有 .xls 和 .xlsx 工作簿的第一页，上下相接放在一页\n"
            "  --sheets   每个 .xls 和 .xlsx 工作簿的第一页各占一页，依次命名为 0、1、2……\n"
            "  --xml      合并另存为 .xls 或 .xlsx 的 XML 表格（如支付宝账单），上下相接放在一页\n"
