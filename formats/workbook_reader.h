@@ -2,14 +2,23 @@
 // Reads the first worksheet of an .xls or .xlsx workbook; the format is told
 // from the file's content, never from its name.
 #include <string>
+#include <string_view>
 
 #include "formats/cell.h"
+#include "formats/password.h"
 
 namespace formats {
 
 // Rows from row 0 to the last row that holds a value; each row from column 0
 // to its last value. Throws std::runtime_error with a Chinese message naming
 // the file for anything that is not a readable workbook.
-Rows read_first_sheet(const std::string& path);
+// An encrypted workbook is decrypted in memory: with Excel's built-in
+// password first, without asking, then with those `passwords` gives. Without
+// a source, or when it gives none, it is refused as encrypted.
+Rows read_first_sheet(const std::string& path, PasswordSource* passwords = nullptr);
+
+// The same for a Compound File already in memory: an .xls workbook or an
+// encrypted .xlsx. `name` is used only in messages.
+Rows read_compound_file(std::string_view bytes, const std::string& name, PasswordSource* passwords = nullptr);
 
 }  // namespace formats
