@@ -64,7 +64,9 @@ std::string join_folder(const std::string& folder, const std::string& name) {
 #endif
 }
 
-excel_merge::excel_merge(std::optional<std::string> folder) {
+void check_folder(const std::string& folder) { list_folder(folder); }
+
+excel_merge::excel_merge(std::optional<std::string> folder, MergeOptions options) : options(std::move(options)) {
     if (!folder) throw std::runtime_error("还没有选择文件夹，请先点“选择目标文件”选择要合并的文件夹");
     filepath = std::move(*folder);
     _save_path = join_folder(filepath, kOutputName);
@@ -82,6 +84,12 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     }
     if (paths.empty()) throw MergeError("文件夹没有文件!!!∑(ﾟДﾟノ)ノ");
 
+    std::size_t done = 0;
+    const auto report = [&] {
+        if (options.progress) options.progress(done, paths.size());
+    };
+    report();
+
     formats::XlsWorkbook book;
     formats::XlsSheet* sheet = single_sheet ? &book.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
@@ -92,6 +100,8 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         } catch (const std::exception& e) {
             throw MergeError(std::string("错误的原因是：") + e.what());
         }
+        ++done;
+        report();
     }
     book.save(_save_path);
     std::cout << "合并表已经创建！" << std::endl;

@@ -11,6 +11,7 @@ packages=(
   librsvg2-bin help2man desktop-file-utils appstream-util man-db xvfb xauth x11-utils
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-lxml
   fonts-noto-cjk
+  qt6-translations-l10n
   "$@"
 )
 
