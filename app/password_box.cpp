@@ -1,5 +1,6 @@
 #include "app/password_box.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -29,7 +30,11 @@ password_box::Answer password_box::ask(const std::string& path, int refused) {
     box.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     box.setOkButtonText(QString::fromStdString("确定"));
     box.setCancelButtonText(QString::fromStdString("取消"));
-    if (box.exec() != QDialog::Accepted) return {std::nullopt, true};
+    // The merge's wait cursor would say the box cannot be typed in.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int outcome = box.exec();
+    QApplication::restoreOverrideCursor();
+    if (outcome != QDialog::Accepted) return {std::nullopt, true};
 
     QString typed = box.textValue();
     box.setTextValue(QString());

@@ -6,6 +6,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/password_memory.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/xls_writer.h"
@@ -89,6 +90,13 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         if (options.progress) options.progress(done, paths.size());
     };
     report();
+
+    PasswordMemory memory(options.passwords);
+    passwords_ = &memory;
+    struct Forget {
+        formats::PasswordSource*& p;
+        ~Forget() { p = nullptr; }
+    } forget{passwords_};
 
     formats::XlsWorkbook book;
     formats::XlsSheet* sheet = single_sheet ? &book.add_sheet(kSheetName) : nullptr;

@@ -4,6 +4,6 @@
 void excel_merge::workbook_merge(int n) {
     long long running_rows = 0;
     run({".xls", ".xlsx"}, true, [&](formats::XlsWorkbook&, formats::XlsSheet* sheet, const std::string& path) {
-        stack_rows(*sheet, formats::read_first_sheet(path), n, running_rows, path);
+        stack_rows(*sheet, formats::read_first_sheet(path, passwords_), n, running_rows, path);
     });
 }
