@@ -20,6 +20,7 @@
 #include "app/header_count.h"
 #include "app/merge_lock.h"
 #include "app/merge_thread.h"
+#include "app/password_box.h"
 #include "app/path_text.h"
 #include "engine/excel_merge.h"
 
@@ -148,8 +149,11 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
         merge_thread thread([this](std::size_t done, std::size_t total) {
             status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
         });
+        password_box passwords(root.get());
+        MergeOptions options = thread.options();
+        options.passwords = &passwords;
         // A missing folder is reported before a count that is no number.
-        excel_merge job(file_path, thread.options());
+        excel_merge job(file_path, options);
         const int n = reads_count ? parse_header_count(nums.get()) : 1;
         const merge_lock lock(root.get());
         status.set(text(kStatusRunning));

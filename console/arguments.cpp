@@ -32,7 +32,7 @@ bool kind_of(const std::string& flag, MergeKind& kind) {
 }  // namespace
 
 std::string usage_text() {
-    return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数]\n"
+    return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数] [--password 密码]...\n"
            "      tamsorel-console -h|--help\n"
            "\n"
            "把文件夹里的表格合并成同一文件夹下的“合并表.xls”。\n"
@@ -43,7 +43,11 @@ std::string usage_text() {
            "  --header-rows 行数\n"
            "             第一个文件之后的每个文件去掉开头的几行标题，默认 1；\n"
            "             负数 -k 表示每个文件只保留最后 k 行。--sheets 不使用这一项\n"
+           "  --password 密码\n"
+           "             设有打开密码的工作簿用这个密码打开；可以给多个，每个加密文件都会逐个试用。\n"
+           "             没有给出时，如果是在终端里运行，会在需要时询问密码（输入时不显示）\n"
            "\n"
+           "用 Excel 内置默认密码加密的工作簿不需要密码，直接合并。\n"
            "不带任何参数运行时，会依次询问文件夹和标题行数，然后合并 .csv 文件。\n"
            "成功时退出状态为 0；失败时在标准错误上说明原因，退出状态不为 0；参数有误时退出状态为 2。\n";
 }
@@ -55,11 +59,20 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
     if (args.size() < 2) return BadArguments{"需要一个文件夹和一种合并方式"};
     request.folder = args[0];
     if (!kind_of(args[1], request.kind)) return BadArguments{"不认识的合并方式：" + args[1]};
-    if (args.size() == 2) return request;
-    if (args.size() != 4 || args[2] != "--header-rows")
-        return BadArguments{"多余的参数：" + args[2]};
-    if (request.kind == MergeKind::Sheets) return BadArguments{"--sheets 不使用 --header-rows"};
-    if (!parse_signed(args[3], request.header_rows)) return BadArguments{"标题行数应该是整数：" + args[3]};
+    bool header_rows_given = false;
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        const std::string& flag = args[i];
+        const bool known = flag == "--password" || (flag == "--header-rows" && !header_rows_given);
+        if (!known || i + 1 == args.size()) return BadArguments{"多余的参数：" + flag};
+        const std::string& value = args[i + 1];
+        if (flag == "--password") {
+            request.passwords.push_back(value);
+            continue;
+        }
+        header_rows_given = true;
+        if (request.kind == MergeKind::Sheets) return BadArguments{"--sheets 不使用 --header-rows"};
+        if (!parse_signed(value, request.header_rows)) return BadArguments{"标题行数应该是整数：" + value};
+    }
     return request;
 }
 

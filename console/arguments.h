@@ -1,5 +1,6 @@
 #pragma once
-// The one-shot form for scripts: FOLDER --csv|--xls|--sheets|--xml [--header-rows N].
+// The one-shot form for scripts:
+// FOLDER --csv|--xls|--sheets|--xml [--header-rows N] [--password PW]...
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,9 @@ struct MergeRequest {
     std::string folder;
     MergeKind kind = MergeKind::Csv;
     int header_rows = 1;
+    // Tried in turn on every encrypted workbook. None given: a person at the
+    // terminal is asked instead.
+    std::vector<std::string> passwords;
 };
 struct HelpRequest {};
 struct BadArguments {

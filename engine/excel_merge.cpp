@@ -9,6 +9,7 @@
 #include "engine/natural_order.h"
 #include "engine/sheet_rows.h"
 #include "formats/cell_sink.h"
+#include "engine/password_memory.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/system_reason.h"
@@ -88,6 +89,13 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         if (options.progress) options.progress(done, paths.size());
     };
     report();
+
+    PasswordMemory memory(options.passwords);
+    passwords_ = &memory;
+    struct Forget {
+        formats::PasswordSource*& p;
+        ~Forget() { p = nullptr; }
+    } forget{passwords_};
 
     formats::XlsWorkbook book;
     formats::XlsSheet* sheet = single_sheet ? &book.add_sheet(kSheetName) : nullptr;

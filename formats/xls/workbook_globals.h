@@ -30,9 +30,10 @@ struct Globals {
     bool single_sheet = false;   // the stream is one worksheet, without globals (Excel 2-4 files)
 };
 
-// Reads the globals substream at the start of `stream`. Throws the encrypted
-// message at FILEPASS and the corrupt message when the stream does not open
-// with a BOF record. `book_stream` says the stream was named "Book".
-Globals read_globals(std::string_view stream, bool book_stream, const std::string& name);
+// Reads the globals substream at the start of `stream`. Throws the corrupt
+// message when the stream does not open with a BOF record, and the encrypted
+// message at a FILEPASS record unless `decrypted` says the stream has been
+// decrypted already. `book_stream` says the stream was named "Book".
+Globals read_globals(std::string_view stream, bool book_stream, const std::string& name, bool decrypted = false);
 
 }  // namespace formats::xls
