@@ -22,6 +22,7 @@
 #include "app/merge_lock.h"
 #include "app/merge_thread.h"
 #include "app/options_dialog.h"
+#include "app/password_box.h"
 #include "app/path_text.h"
 #include "engine/excel_merge.h"
 
@@ -165,9 +166,11 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
         merge_thread thread([this](std::size_t done, std::size_t total) {
             status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
         });
-        // A missing folder is reported before a count that is no number.
+        password_box passwords(root.get());
         MergeOptions options = chosen_options;
         options.progress = thread.options().progress;
+        options.passwords = &passwords;
+        // A missing folder is reported before a count that is no number.
         excel_merge job(file_path, options);
         const int n = reads_count ? parse_header_count(nums.get()) : 1;
         const merge_lock lock(root.get());

@@ -57,17 +57,22 @@ const OptionFlag kOptionFlags[] = {
 }  // namespace
 
 std::string usage_text() {
-    return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数] [选项……]\n"
+    return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数] [--password 密码]... [选项……]\n"
            "      tamsorel-console -h|--help\n"
            "\n"
            "把文件夹里的表格合并成同一文件夹下的“合并表.xls”。\n"
-           "  --csv      合并所有 .csv 文件（GBK 或 UTF-8），上下相接放在一页\n"
+           "  --csv      合并所有 .csv 文件（GBK、UTF-8 或 UTF-16 文本），上下相接放在一页\n"
            "  --xls      合并所有 .xls 和 .xlsx 工作簿的第一页，上下相接放在一页\n"
            "  --sheets   每个 .xls 和 .xlsx 工作簿的第一页各占一页，依次命名为 0、1、2……\n"
            "  --xml      合并另存为 .xls 或 .xlsx 的 XML 表格（如支付宝账单），上下相接放在一页\n"
            "  --header-rows 行数\n"
            "             第一个文件之后的每个文件去掉开头的几行标题，默认 1；\n"
            "             负数 -k 表示每个文件只保留最后 k 行。--sheets 不使用这一项\n"
+           "  --password 密码\n"
+           "             设有打开密码的工作簿用这个密码打开；可以给多个，每个加密文件都会逐个试用。\n"
+           "             没有给出时，如果是在终端里运行，会在需要时询问密码（输入时不显示）\n"
+           "\n"
+           "用 Excel 内置默认密码加密的工作簿不需要密码，直接合并。\n"
            "\n"
            "选项（写在合并方式之后，可以同时用几个）：\n"
            "  --source-column  第一列“来源文件”写上每一行所在的文件名；用于 --csv、--xls、--xml\n"
@@ -103,6 +108,11 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
             if (i + 1 == args.size()) return BadArguments{"--header-rows 后面缺少标题行数"};
             if (!parse_signed(args[++i], request.header_rows)) return BadArguments{"标题行数应该是整数：" + args[i]};
             header_rows_given = true;
+            continue;
+        }
+        if (arg == "--password") {
+            if (i + 1 == args.size()) return BadArguments{"--password 后面缺少密码"};
+            request.passwords.push_back(args[++i]);
             continue;
         }
         const auto option = std::find_if(std::begin(kOptionFlags), std::end(kOptionFlags),

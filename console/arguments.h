@@ -1,6 +1,6 @@
 #pragma once
 // The one-shot form for scripts:
-// FOLDER --csv|--xls|--sheets|--xml [--header-rows N] [option flags].
+// FOLDER --csv|--xls|--sheets|--xml [--header-rows N] [--password PW]... [option flags].
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +16,9 @@ struct MergeRequest {
     MergeKind kind = MergeKind::Csv;
     int header_rows = 1;
     MergeOptions options;  // the flags; no progress is shown
+    // Tried in turn on every encrypted workbook. None given: a person at the
+    // terminal is asked instead.
+    std::vector<std::string> passwords;
 };
 struct HelpRequest {};
 struct BadArguments {

@@ -1,12 +1,15 @@
 // The console front end: asks for a folder and a header-row count and merges
 // the folder's .csv files; with arguments, runs one merge for a script.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/arguments.h"
+#include "console/password_prompt.h"
 #include "console/folder_answer.h"
 #include "console/header_count.h"
 #include "engine/excel_merge.h"
@@ -49,7 +52,14 @@ void run_interactive() {
 }
 
 void run_request(const console::MergeRequest& r) {
-    excel_merge merge(r.folder, r.options);
+    std::vector<formats::Password> given;
+    for (const std::string& p : r.passwords) given.emplace_back(p);
+    // A person is asked only when no password came with the command, so that
+    // a script is never left waiting at a prompt.
+    console::ConsolePasswords passwords(std::move(given), r.passwords.empty() && console::stdin_is_terminal());
+    MergeOptions options = r.options;
+    options.passwords = &passwords;
+    excel_merge merge(r.folder, options);
     switch (r.kind) {
         case console::MergeKind::Csv: merge.workbook_csv_merge(r.header_rows); break;
         case console::MergeKind::Xls: merge.workbook_merge(r.header_rows); break;
@@ -79,7 +89,24 @@ int main(int argc, char** argv) {
             run_interactive();
             return 0;
         }
-        const auto parsed = console::parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
+        std::vector<std::string> args(argv + 1, argv + argc);
+        auto parsed = console::parse_arguments(args);
+        // Passwords are kept only inside the merge's own holders: the copies
+        // made while reading the command line, and the command line itself
+        // (which some systems show to other users), are zeroed.
+        for (int i = 2; i < argc; ++i)
+            if (std::string_view(argv[i - 1]) == "--password") formats::wipe_memory(argv[i], std::strlen(argv[i]));
+        for (std::string& a : args) formats::wipe_memory(a.data(), a.size());
+        if (auto* request = std::get_if<console::MergeRequest>(&parsed)) {
+            struct WipeLater {
+                std::vector<std::string>& list;
+                ~WipeLater() {
+                    for (std::string& p : list) formats::wipe_memory(p.data(), p.size());
+                }
+            } wipe_later{request->passwords};
+            run_request(*request);
+            return 0;
+        }
         if (std::holds_alternative<console::HelpRequest>(parsed)) {
             std::cout << console::usage_text();
             return 0;
@@ -88,7 +115,6 @@ int main(int argc, char** argv) {
             std::cerr << bad->reason << "\n\n" << console::usage_text();
             return 2;
         }
-        run_request(std::get<console::MergeRequest>(parsed));
         return 0;
     } catch (const std::exception& e) {
         std::cout << std::flush;

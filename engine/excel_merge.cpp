@@ -7,9 +7,14 @@
 #include <system_error>
 
 #include "engine/file_names.h"
+#include "engine/natural_order.h"
 #include "engine/output.h"
+#include "engine/password_memory.h"
+#include "engine/sheet_rows.h"
+#include "formats/cell_sink.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/system_reason.h"
 
 namespace {
 
@@ -24,14 +29,8 @@ bool is_separator(char c) {
 #endif
 }
 
-std::string listing_reason(const std::error_code& ec) {
-    if (ec == std::errc::no_such_file_or_directory) return "文件夹不存在";
-    if (ec == std::errc::not_a_directory) return "这不是一个文件夹";
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return "没有读取权限";
-    return ec.message();
-}
-
-// Names straight from the folder, in the order the file system gives them.
+// Names straight from the folder, in natural order: the file system's own
+// order differs from one disk to the next, and from the order users see.
 std::vector<std::string> list_folder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::directory_iterator it(formats::to_path(folder), ec);
@@ -40,8 +39,9 @@ std::vector<std::string> list_folder(const std::string& folder) {
         names.push_back(formats::from_path(it->path().filename()));
     if (ec) {
         const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
-        throw std::runtime_error("无法读取文件夹" + shown + "：" + listing_reason(ec));
+        throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));
     }
+    engine_detail::sort_naturally(names);
     return names;
 }
 
@@ -101,11 +101,20 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     };
     report();
 
+    PasswordMemory memory(options.passwords);
+    passwords_ = &memory;
+    struct Forget {
+        formats::PasswordSource*& p;
+        ~Forget() { p = nullptr; }
+    } forget{passwords_};
+
     engine_detail::Output out;
     engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
         try {
             step(out, sheet, path);
+        } catch (const formats::RowLimitReached&) {
+            throw MergeError(std::string("错误的原因是：") + engine_detail::too_many_rows(path));
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {

@@ -40,6 +40,10 @@ private:
     // Lists, filters and joins the inputs, runs `step` on each with failures
     // wrapped, then saves. `single_sheet` adds the sheet "合并表" first.
     void run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step);
+
+    // The passwords of the merge under way: the caller's source behind the
+    // memory of those that worked. Set by run() for its files only.
+    formats::PasswordSource* passwords_ = nullptr;
 };
 
 // The parts of the frame that callers and tests can check on their own.

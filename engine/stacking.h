@@ -39,6 +39,13 @@ public:
 
     long long running_rows() const { return running_rows_; }
 
+    // Whether a file's cells may go onto the sheet as a reader hands them
+    // over (through a SheetPlacer) rather than as whole rows through place():
+    // only when no option moves a cell away from its own column.
+    bool streams() const { return !source_column_ && !align_; }
+    // Counts `rows` more placed by a SheetPlacer below those so far.
+    void placed(std::size_t rows) { running_rows_ += static_cast<long long>(rows); }
+
     // Places rows first..count-1 of `path` below the rows placed so far;
     // rows before `first` are the ones the stacking rule drops. `width(r)` is
     // row r's cell count, `key(r, c)` the header text of its cell c, and

@@ -1,4 +1,5 @@
-// Arbitrary bytes into the .xls reader, from the Compound File container up.
+// Arbitrary bytes into the .xls reader, from the Compound File container up,
+// through decryption with Excel's built-in password where FILEPASS says so.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

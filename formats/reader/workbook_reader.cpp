@@ -4,8 +4,11 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "formats/crypto/package_decrypt.h"
 #include "formats/file_io.h"
+#include "formats/reader/lookalike.h"
 #include "formats/text_decode.h"
+#include "formats/xls/cfb_stream.h"
 #include "formats/xls/xls_reader.h"
 #include "formats/xlsx/xlsx_reader.h"
 
@@ -50,11 +53,37 @@ bool is_bare_biff(std::string_view b) {
 
 }  // namespace
 
-Rows read_first_sheet(const std::string& path) {
+// A Compound File holds either a workbook stream or, for an encrypted .xlsx,
+// the encrypted package, which decrypts to the zip the .xlsx reader reads.
+void read_compound_file(std::string_view bytes, const std::string& path, CellSink& sink, const ReadLimits& limits,
+                        PasswordSource* passwords) {
+    const xls::WorkbookStream ws = xls::workbook_stream(bytes, path);
+    if (!ws.encrypted_package) return xls::read_workbook_stream(ws.bytes, ws.named_book, path, sink, limits, passwords);
+    read_xlsx(crypto::decrypt_package(ws.encryption_info, ws.package, path, passwords), path, sink, limits);
+}
+
+Rows read_compound_file(std::string_view bytes, const std::string& path, PasswordSource* passwords) {
+    RowsCollector rows;
+    read_compound_file(bytes, path, rows, {}, passwords);
+    return rows.take();
+}
+
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords) {
     const std::string bytes = read_whole_file(path);
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || is_bare_biff(bytes)) return read_xls(bytes, path);
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path);
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return read_compound_file(bytes, path, sink, limits, passwords);
+    if (is_bare_biff(bytes)) return read_xls(bytes, path, sink, limits, passwords);
+    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path, sink, limits);
+    if (auto rows = read_lookalike(bytes, path)) {
+        deliver(std::move(*rows), sink, limits);
+        return;
+    }
     throw std::runtime_error(quoted_name(path) + " 不是 Excel 工作簿，看起来是" + guess_kind(bytes));
+}
+
+Rows read_first_sheet(const std::string& path, const ReadLimits& limits, PasswordSource* passwords) {
+    RowsCollector rows;
+    read_first_sheet(path, rows, limits, passwords);
+    return rows.take();
 }
 
 }  // namespace formats

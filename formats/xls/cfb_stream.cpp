@@ -70,6 +70,7 @@ struct Container {
     GPtr<GsfInput> source;
     GPtr<GsfInfile> root;
     GPtr<GsfInput> stream;
+    GPtr<GsfInput> info;  // EncryptionInfo, beside an encrypted package
 };
 
 }  // namespace
@@ -86,9 +87,21 @@ WorkbookStream workbook_stream(std::string_view file, const std::string& name) {
         if (err) g_error_free(err);
         fail_corrupt(name);
     }
-    if (find_child(c->root.get(), "EncryptedPackage") >= 0) fail_encrypted(name);
-
     WorkbookStream result;
+    if (find_child(c->root.get(), "EncryptedPackage") >= 0) {
+        const int info = find_child(c->root.get(), "EncryptionInfo");
+        if (info < 0) fail_corrupt(name);
+        c->info.reset(gsf_infile_child_by_index(c->root.get(), info));
+        c->stream.reset(gsf_infile_child_by_index(c->root.get(), find_child(c->root.get(), "EncryptedPackage")));
+        if (!c->info || !c->stream) fail_corrupt(name);
+        result.encrypted_package = true;
+        result.encryption_info = read_all(c->info.get(), file.size(), name);
+        result.package = read_all(c->stream.get(), file.size(), name);
+        if (complaints.failed_check()) fail_corrupt(name);
+        result.owner = std::move(c);
+        return result;
+    }
+
     int index = find_child(c->root.get(), "Workbook");
     if (index < 0) {
         index = find_child(c->root.get(), "Book");

@@ -12,12 +12,16 @@ struct WorkbookStream {
     // buffer of its own; valid while `owner` lives and the file's bytes do.
     std::string_view bytes;
     bool named_book = false;  // "Book" is what Excel 5/95 wrote; "Workbook" is BIFF8
+    // An encrypted .xlsx is a Compound File holding these two streams in
+    // place of a workbook stream; `bytes` is then empty.
+    bool encrypted_package = false;
+    std::string_view encryption_info, package;
     std::shared_ptr<void> owner;
 };
 
-// Finds "Workbook" (else "Book") at the root, in any letter case. Throws the
-// encrypted message for an encrypted OOXML package and the corrupt message for
-// a container libgsf cannot walk.
+// Finds "Workbook" (else "Book") at the root, in any letter case, or the
+// streams of an encrypted package. Throws the corrupt message for a container
+// libgsf cannot walk.
 WorkbookStream workbook_stream(std::string_view file, const std::string& name);
 
 }  // namespace formats::xls

@@ -71,7 +71,7 @@ std::vector<std::string_view> sst_segments(const Record& sst, RecordCursor& curs
 
 }  // namespace
 
-Globals read_globals(std::string_view stream, bool book_stream, const std::string& name) {
+Globals read_globals(std::string_view stream, bool book_stream, const std::string& name, bool decrypted) {
     Globals g;
     RecordCursor cursor(stream, 0);
     Record r;
@@ -87,7 +87,9 @@ Globals read_globals(std::string_view stream, bool book_stream, const std::strin
         if (step == RecordCursor::Step::Overrun) fail_corrupt(name);
         if (step == RecordCursor::Step::End || r.type == rt::kEof) break;
         switch (r.type) {
-            case rt::kFilePass: fail_encrypted(name);
+            case rt::kFilePass:
+                if (!decrypted) fail_encrypted(name);
+                break;
             case rt::kCodePage:
                 if (r.data.size() >= 2) g.codepage = windows_codepage(le16(r.data.data()));
                 break;
@@ -106,7 +108,7 @@ Globals read_globals(std::string_view stream, bool book_stream, const std::strin
     g.xf_date.reserve(xf_formats.size());
     for (int id : xf_formats) {
         const auto f = formats.find(id);
-        g.xf_date.push_back(date_kind_of_format(id, f == formats.end() ? std::string_view{} : f->second));
+        g.xf_date.push_back(date_style_of_format(id, f == formats.end() ? std::string_view{} : f->second));
     }
     return g;
 }

@@ -33,17 +33,13 @@ Rows text_rows(std::initializer_list<const char*> firsts) {
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 // A folder whose name ends in a space, so that any trimming of the typed line
-// misses it, holding two .csv files; which one comes first depends on the listing.
+// misses it, holding two .csv files, merged in month order.
 class CsvFolder {
 public:
     CsvFolder() : path_(dir_ / "账单 ") {
         std::filesystem::create_directory(formats::to_path(path_));
-        std::vector<std::string> order;
-        for (const char* name : {"一月.csv", "二月.csv"}) testing_support::write_file(path_ + "/" + name, "");
-        for (const auto& e : std::filesystem::directory_iterator(formats::to_path(path_)))
-            order.push_back(formats::from_path(e.path()));
-        testing_support::write_file(order.at(0), "h\na\n");
-        testing_support::write_file(order.at(1), "h\nh2\nb\n");
+        testing_support::write_file(path_ + "/一月.csv", "h\na\n");
+        testing_support::write_file(path_ + "/二月.csv", "h\nh2\nb\n");
     }
     const std::string& path() const { return path_; }
     Rows merged() const { return testing_support::read_with_xlrd(path_ + "/合并表.xls").at(0).rows; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/excel_merge.h"
+#include "engine/natural_order.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +22,7 @@ namespace {
 Cell t(const std::string& s) { return s; }
 const Cell kEmpty{};
 
-// Files laid out so that the i-th listed file holds the i-th content; `names`
+// Files laid out so that the i-th file in merge order holds the i-th content; `names`
 // gives the name each got, in that order.
 struct Folder {
     TempDir dir;
@@ -31,11 +32,13 @@ struct Folder {
     explicit Folder(const std::vector<std::string>& csv_contents) {
         std::vector<std::string> wanted;
         for (std::size_t i = 0; i < csv_contents.size(); ++i) wanted.push_back("账单" + std::to_string(i) + ".csv");
-        names = engine_test::create_in_listing_order(dir.path(), wanted);
+        names = wanted;
+        engine_detail::sort_naturally(names);
         for (std::size_t i = 0; i < csv_contents.size(); ++i) testing_support::write_file(dir / names[i], csv_contents[i]);
     }
     Folder(const std::vector<std::string>& wanted, const std::vector<Book>& books) {
-        names = engine_test::create_in_listing_order(dir.path(), wanted);
+        names = wanted;
+        engine_detail::sort_naturally(names);
         std::vector<std::pair<std::string, Book>> placed;
         for (std::size_t i = 0; i < books.size(); ++i) placed.emplace_back(dir / names[i], books[i]);
         engine_test::write_books(placed);

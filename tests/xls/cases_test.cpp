@@ -185,7 +185,9 @@ TEST(XlsCases, WhichSheetAndWhichRows) {
 
 TEST(XlsCases, FailuresNameTheFileAndSayWhy) {
     const Book plain = one_sheet({}, {number(0, 0, 1)});
-    const Book with_filepass = one_sheet({record(0x002F, u16(1) + std::string(52, '\x11'))}, {number(0, 0, 1)});
+    // RC4 (type 1, version 1.1) whose verifier Excel's built-in password does not match.
+    const Book with_filepass =
+        one_sheet({record(0x002F, u16(1) + u16(1) + u16(1) + std::string(48, '\x11'))}, {number(0, 0, 1)});
     struct Case {
         const char* what;
         std::string bytes;

@@ -1,0 +1,113 @@
+// The window asks for the password of an encrypted workbook in a box that
+// names the file and hides what is typed: three tries, Cancel gives up, and a
+// password typed once opens the other files of the merge that take it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "app/process.h"
+#include "crypto/encrypt_fixture.h"
+#include "formats/path.h"
+#include "support/temp_dir.h"
+#include "support/xlrd_read.h"
+#include "window_driver.h"
+#include "xlsx/package_builder.h"
+
+namespace {
+
+using window_driver::seen_dialog;
+
+const QString kSuccess = QString::fromUtf8("合并状况：合并成功（づ￣3￣）づ╭❤～");
+
+class PasswordBox : public ::testing::Test {
+protected:
+    testing_support::TempDir dir{"tamsorel-password"};
+    process window{process::without_event_loop};
+
+    void SetUp() override {
+        // Two files under one password, so the second must not be asked for.
+        const std::string zip =
+            xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+        for (const char* name : {"工资表.xlsx", "奖金.xlsx"})
+            testing_support::write_file(dir / name, crypto_test::encrypt_standard(zip, u"工资2024", 128));
+        window.file_path = dir.path();
+    }
+
+    // Presses "xls格式合并" and types each of `typed` into the password boxes
+    // that open, in turn; past the list, it presses Cancel.
+    std::vector<seen_dialog> merge_typing(const std::vector<QString>& typed) {
+        std::size_t next = 0;
+        return window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_merge, Qt::LeftButton); },
+                                                [&](QWidget* dialog) {
+                                                    auto* box = qobject_cast<QInputDialog*>(dialog);
+                                                    if (!box) {
+                                                        dialog->close();
+                                                        return;
+                                                    }
+                                                    EXPECT_EQ(box->textEchoMode(), QLineEdit::Password);
+                                                    const QCursor* cursor = QApplication::overrideCursor();
+                                                    EXPECT_TRUE(!cursor || cursor->shape() != Qt::WaitCursor)
+                                                        << "the merge's wait cursor over the password box";
+                                                    if (next == typed.size()) {
+                                                        box->reject();
+                                                        return;
+                                                    }
+                                                    auto* edit = box->findChild<QLineEdit*>();
+                                                    edit->insert(typed[next++]);  // QTest types ASCII only
+                                                    box->accept();
+                                                });
+    }
+
+    static int password_boxes(const std::vector<seen_dialog>& seen) {
+        int n = 0;
+        for (const auto& d : seen) n += d.kind == "QInputDialog";
+        return n;
+    }
+};
+
+TEST_F(PasswordBox, RightPasswordAfterAWrongOneMergesEveryFileItOpens) {
+    const auto seen = merge_typing({QString::fromUtf8("错的"), QString::fromUtf8("工资2024")});
+    ASSERT_EQ(password_boxes(seen), 2);
+    EXPECT_EQ(seen[0].title, QString::fromUtf8("输入密码"));
+    const QString first = seen[0].shown.join('|');
+    EXPECT_TRUE(first.contains(QString::fromUtf8("请输入“工资表.xlsx”的打开密码：")) ||
+                first.contains(QString::fromUtf8("请输入“奖金.xlsx”的打开密码：")))
+        << first.toStdString();
+    EXPECT_TRUE(seen[1].shown.join('|').contains(QString::fromUtf8("密码不正确")));
+    EXPECT_EQ(seen.size(), 2u);  // no warning box
+    EXPECT_EQ(window.status.get(), kSuccess);
+    EXPECT_EQ(testing_support::read_with_xlrd(dir / "合并表.xls").at(0).rows.size(), 1u);
+}
+
+TEST_F(PasswordBox, ThreeWrongTriesOrCancelFailTheMerge) {
+    struct Case {
+        const char* what;
+        std::vector<QString> typed;
+        int boxes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"three wrong passwords", {"a", "b", "c"}, 3, "的打开密码不正确，无法读取"},
+        {"Cancel", {}, 1, "设有打开密码（已加密），无法读取，请先在 Excel 中取消密码"},
+        {"Cancel after a wrong one", {"a"}, 2, "设有打开密码（已加密），无法读取，请先在 Excel 中取消密码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto seen = merge_typing(c.typed);
+        ASSERT_EQ(password_boxes(seen), c.boxes);
+        ASSERT_EQ(seen.back().kind, "QMessageBox");
+        const std::string warning = seen.back().text.toStdString();
+        EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
+        EXPECT_NE(warning.find("打开文件失败!错误的原因是：“"), std::string::npos) << warning;
+        EXPECT_FALSE(std::filesystem::exists(formats::to_path(dir / "合并表.xls")));
+    }
+}
+
+}  // namespace
