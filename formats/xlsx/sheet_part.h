@@ -24,6 +24,10 @@ struct SheetContext {
     const std::vector<std::optional<DateKind>>* date_styles = nullptr;
     bool date1904 = false;
     std::size_t max_cells = kMaxGridCells;
+    // false: every row and cell is read token by token, none matched whole
+    // in its usual written shape. Both ways must give the same rows; tests
+    // hold them against each other.
+    bool usual_shapes = true;
 };
 
 // Content that is well-formed XML but no sensible sheet; the message says
