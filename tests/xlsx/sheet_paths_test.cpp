@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "formats/file_io.h"
-#include "formats/xlsx/sheet_part.h"
 #include "formats/xlsx/shared_strings.h"
+#include "formats/xlsx/sheet_part.h"
 #include "formats/xlsx/xml_scanner.h"
 #include "support/corpus.h"
 
@@ -112,6 +112,7 @@ TEST(XlsxSheetPaths, TokenWalkReadsEveryCorpusSheetAsTheUsualShapesDo) {
             try {
                 strings = formats::xlsx::parse_shared_strings(e.data);
             } catch (const formats::xlsx::XmlError&) {
+                // Left empty: shared-string cells then fail alike both ways.
             }
         }
         for (const Entry& e : entries) {

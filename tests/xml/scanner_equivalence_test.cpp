@@ -97,9 +97,10 @@ void expect_read_alike(std::string_view doc, const std::string& what) {
 // Held against another libxml2 the scanner may well differ from its HTML
 // parser, and the reader then does not use it; the tests that need the two to
 // agree say so and stand aside, the others still run.
-#define SKIP_UNLESS_SCANNER_IN_USE()                                                                               \
-    if (!formats::ssml::kPlainScannerMatchesLibxml2)                                                               \
-    GTEST_SKIP() << "libxml2 " LIBXML_DOTTED_VERSION " is not a release the scanner was checked against; XML "     \
+#define SKIP_UNLESS_SCANNER_IN_USE()                                          \
+    if (!formats::ssml::kPlainScannerMatchesLibxml2)                          \
+    GTEST_SKIP() << "libxml2 " LIBXML_DOTTED_VERSION                          \
+                    " is not a release the scanner was checked against; XML " \
                     "Spreadsheet documents are read through the HTML parser alone (see plain_scanner.h)"
 
 std::string in_root(const std::string& markup) {
