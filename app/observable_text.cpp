@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void observable_text::bind(QLabel* label) {
+void observable_text::bind(QLabel* label, std::function<QString(const QString&)> shown) {
     // File and folder names are user data: never let one be taken for markup.
     label->setTextFormat(Qt::PlainText);
-    show_ = [label](const QString& text) {
-        label->setText(text);
+    show_ = [label, shown = std::move(shown)](const QString& text) {
+        label->setText(shown ? shown(text) : text);
         label->adjustSize();
     };
     show_(value_);

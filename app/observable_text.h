@@ -13,9 +13,10 @@ public:
     observable_text(const observable_text&) = delete;
     observable_text& operator=(const observable_text&) = delete;
 
-    // The label shows the value as plain text and grows to fit it, since
-    // nothing else sizes widgets that sit at fixed positions.
-    void bind(QLabel* label);
+    // The label shows the value as plain text, passed through `shown` when
+    // given, and grows to fit it, since nothing else sizes widgets that sit
+    // at fixed positions.
+    void bind(QLabel* label, std::function<QString(const QString&)> shown = {});
     // The entry shows the value; the user's typing flows back into it.
     void bind(QLineEdit* entry);
 

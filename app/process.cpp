@@ -14,9 +14,13 @@
 #include <exception>
 #include <functional>
 
-#include "app/busy_cursor.h"
+#include "app/chinese_dialogs.h"
 #include "app/chinese_font.h"
+#include "app/folder_drop.h"
 #include "app/header_count.h"
+#include "app/merge_lock.h"
+#include "app/merge_thread.h"
+#include "app/path_text.h"
 #include "engine/excel_merge.h"
 
 namespace {
@@ -26,6 +30,11 @@ const char* const kPathLost = "操作路径：∑(っ°Д°;)っ卧槽，目录�
 const char* const kStatusInitial = "合并状况：合并还未开始─━ _ ─━✧";
 const char* const kStatusSuccess = "合并状况：合并成功（づ￣3￣）づ╭❤～";
 const char* const kStatusFailure = "合并状况：合并失败┭┮﹏┭┮";
+const char* const kStatusRunning = "合并状况：合并中…";
+
+constexpr int kWindowWidth = 467;
+// The path label may reach as far from the right edge as it starts from the left.
+constexpr int kPathRoom = kWindowWidth - 2 * 10;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -68,20 +77,27 @@ process::~process() { root.reset(); }
 
 void process::build() {
     use_chinese_font();
+    use_chinese_dialogs();
     root = std::make_unique<QWidget>();
     root->setWindowTitle(text("TamsorelV1.0"));
-    root->setFixedSize(467, 149);
+    root->setFixedSize(kWindowWidth, 149);
 
     var_file_path.set(text(kPathPrefix));
     label_file_path = new QLabel(root.get());
     label_file_path->move(10, 10);
-    var_file_path.bind(label_file_path);
+    var_file_path.bind(label_file_path, [label = label_file_path](const QString& value) {
+        const QString prefix = text(kPathPrefix);
+        if (!value.startsWith(prefix)) return value;
+        return fitted_path_text(prefix, value.mid(prefix.size()), label->fontMetrics(), kPathRoom);
+    });
 
     auto* label_nums = new QLabel(text("输入要删除的标题行（数字0-9）:"), root.get());
     label_nums->move(10, 35);
     label_nums->adjustSize();
 
     numsEntry = new QLineEdit(root.get());
+    // A folder dropped on the entry is meant for the window, not typed text.
+    numsEntry->setAcceptDrops(false);
     nums.bind(numsEntry);
     numsEntry->insert(text("1"));
     numsEntry->setGeometry(195, 35, entry_width(numsEntry, 2), numsEntry->sizeHint().height());
@@ -96,36 +112,48 @@ void process::build() {
     button_merge = make_button(root.get(), "xls格式合并", 201, 65, [this] { merge(); });
     button_sheets_merge = make_button(root.get(), "xls分页合并", 291, 65, [this] { sheets_merge(); });
 
+    new folder_drop(root.get(), [this](const QString& folder) { take_folder(folder); });
     root->show();
 }
 
 void process::get_path() {
-    const QString chosen = QFileDialog::getExistingDirectory(root.get(), text("选择路径"));
+    take_folder(QFileDialog::getExistingDirectory(root.get(), text("选择路径")));
+}
+
+void process::take_folder(const QString& chosen) {
     file_path = chosen.toStdString();
     if (!file_path->empty())
         var_file_path.set(text(kPathPrefix) + chosen);
     else
         var_file_path.set(text(kPathLost));
+    // The label may show the path shortened; the whole of it is one hover away.
+    label_file_path->setToolTip(chosen);
 }
 
 void process::csv_merge() {
-    run_merge([this](excel_merge& job) { job.workbook_csv_merge(parse_header_count(nums.get())); });
+    run_merge(true, [](excel_merge& job, int n) { job.workbook_csv_merge(n); });
 }
 
 void process::merge() {
-    run_merge([this](excel_merge& job) { job.workbook_merge(parse_header_count(nums.get())); });
+    run_merge(true, [](excel_merge& job, int n) { job.workbook_merge(n); });
 }
 
 void process::sheets_merge() {
-    run_merge([](excel_merge& job) { job.workbook_sheets_merge(); });
+    run_merge(false, [](excel_merge& job, int) { job.workbook_sheets_merge(); });
 }
 
-void process::run_merge(const std::function<void(excel_merge&)>& operation) {
+void process::run_merge(bool reads_count, const std::function<void(excel_merge&, int)>& operation) {
     std::string failure;
     try {
-        const busy_cursor busy;
-        excel_merge job(file_path);
-        operation(job);
+        merge_thread thread([this](std::size_t done, std::size_t total) {
+            status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
+        });
+        // A missing folder is reported before a count that is no number.
+        excel_merge job(file_path, thread.options());
+        const int n = reads_count ? parse_header_count(nums.get()) : 1;
+        const merge_lock lock(root.get());
+        status.set(text(kStatusRunning));
+        thread.run([&] { operation(job, n); });
         status.set(text(kStatusSuccess));
         return;
     } catch (const std::exception& e) {
@@ -133,7 +161,7 @@ void process::run_merge(const std::function<void(excel_merge&)>& operation) {
     } catch (...) {
         failure = "未知错误";
     }
-    // The cursor is back to normal before the box asks for a click.
+    // The cursor and the buttons are back before the box asks for a click.
     status.set(text(kStatusFailure));
     warn(failure);
 }

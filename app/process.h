@@ -49,8 +49,12 @@ public:
 
 private:
     void build();
+    // The folder picked in the chooser or dropped on the window; empty text
+    // when the chooser was cancelled.
+    void take_folder(const QString& chosen);
     // Runs one merge with every failure turned into the status line and a
-    // warning box, so that none escapes into the event loop.
-    void run_merge(const std::function<void(excel_merge&)>& operation);
+    // warning box, so that none escapes into the event loop. The header-row
+    // count is read from the entry only when `reads_count` says so.
+    void run_merge(bool reads_count, const std::function<void(excel_merge&, int n)>& operation);
     void warn(const std::string& message);
 };

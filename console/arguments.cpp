@@ -33,10 +33,10 @@ bool kind_of(const std::string& flag, MergeKind& kind) {
 
 std::string usage_text() {
     return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数]\n"
-           "      tamsorel-console --help\n"
+           "      tamsorel-console -h|--help\n"
            "\n"
            "把文件夹里的表格合并成同一文件夹下的“合并表.xls”。\n"
-           "  --csv      合并所有 .csv 文件（GBK 或 UTF-8），上下相接放在一页\n"
+           "  --csv      合并所有 .csv 文件（GBK、UTF-8 或 UTF-16 文本），上下相接放在一页\n"
            "  --xls      合并所有 .xls 和 .xlsx 工作簿的第一页，上下相接放在一页\n"
            "  --sheets   每个 .xls 和 .xlsx 工作簿的第一页各占一页，依次命名为 0、1、2……\n"
            "  --xml      合并另存为 .xls 或 .xlsx 的 XML 表格（如支付宝账单），上下相接放在一页\n"
@@ -49,7 +49,8 @@ std::string usage_text() {
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) return HelpRequest{};
+    for (const std::string& arg : args)
+        if (arg == "-h" || arg == "--help") return HelpRequest{};
     MergeRequest request;
     if (args.size() < 2) return BadArguments{"需要一个文件夹和一种合并方式"};
     request.folder = args[0];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/arguments.h"
+#include "console/folder_answer.h"
 #include "console/header_count.h"
 #include "engine/excel_merge.h"
 
@@ -34,7 +35,7 @@ void ask(const char* prompt) {
 
 void run_interactive() {
     ask("请输入合并文件地址：");
-    const std::string folder = read_answer("没有读到合并文件地址：输入已经结束");
+    const std::string folder = console::typed_folder(read_answer("没有读到合并文件地址：输入已经结束"));
     int header_rows = 0;
     for (;;) {
         ask("请输入标题行数（数值1-9,例如标题一行就输入1）：");

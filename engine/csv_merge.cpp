@@ -28,6 +28,7 @@ void stack_csv(formats::XlsSheet& sheet, const formats::CsvTable& table, int n, 
 void excel_merge::workbook_csv_merge(int n) {
     long long running_rows = 0;
     run({".csv"}, true, [&](formats::XlsWorkbook&, formats::XlsSheet* sheet, const std::string& path) {
-        stack_csv(*sheet, formats::read_csv_table(path), n, running_rows, path);
+        const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows)};
+        stack_csv(*sheet, formats::read_csv_table(path, limits), n, running_rows, path);
     });
 }

@@ -6,8 +6,12 @@
 #include <new>
 #include <system_error>
 
+#include "engine/natural_order.h"
+#include "engine/sheet_rows.h"
+#include "formats/cell_sink.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/system_reason.h"
 #include "formats/xls_writer.h"
 
 namespace {
@@ -23,14 +27,8 @@ bool is_separator(char c) {
 #endif
 }
 
-std::string listing_reason(const std::error_code& ec) {
-    if (ec == std::errc::no_such_file_or_directory) return "文件夹不存在";
-    if (ec == std::errc::not_a_directory) return "这不是一个文件夹";
-    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return "没有读取权限";
-    return ec.message();
-}
-
-// Names straight from the folder, in the order the file system gives them.
+// Names straight from the folder, in natural order: the file system's own
+// order differs from one disk to the next, and from the order users see.
 std::vector<std::string> list_folder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::directory_iterator it(formats::to_path(folder), ec);
@@ -39,8 +37,9 @@ std::vector<std::string> list_folder(const std::string& folder) {
         names.push_back(formats::from_path(it->path().filename()));
     if (ec) {
         const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
-        throw std::runtime_error("无法读取文件夹" + shown + "：" + listing_reason(ec));
+        throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));
     }
+    engine_detail::sort_naturally(names);
     return names;
 }
 
@@ -64,7 +63,9 @@ std::string join_folder(const std::string& folder, const std::string& name) {
 #endif
 }
 
-excel_merge::excel_merge(std::optional<std::string> folder) {
+void check_folder(const std::string& folder) { list_folder(folder); }
+
+excel_merge::excel_merge(std::optional<std::string> folder, MergeOptions options) : options(std::move(options)) {
     if (!folder) throw std::runtime_error("还没有选择文件夹，请先点“选择目标文件”选择要合并的文件夹");
     filepath = std::move(*folder);
     _save_path = join_folder(filepath, kOutputName);
@@ -82,16 +83,26 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     }
     if (paths.empty()) throw MergeError("文件夹没有文件!!!∑(ﾟДﾟノ)ノ");
 
+    std::size_t done = 0;
+    const auto report = [&] {
+        if (options.progress) options.progress(done, paths.size());
+    };
+    report();
+
     formats::XlsWorkbook book;
     formats::XlsSheet* sheet = single_sheet ? &book.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
         try {
             step(book, sheet, path);
+        } catch (const formats::RowLimitReached&) {
+            throw MergeError(std::string("错误的原因是：") + engine_detail::too_many_rows(path));
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {
             throw MergeError(std::string("错误的原因是：") + e.what());
         }
+        ++done;
+        report();
     }
     book.save(_save_path);
     std::cout << "合并表已经创建！" << std::endl;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/merge_options.h"
 #include "formats/cell.h"
 
 namespace formats {
@@ -21,7 +22,7 @@ public:
 class excel_merge {
 public:
     // std::nullopt stands for "no folder chosen yet" and fails at once.
-    explicit excel_merge(std::optional<std::string> folder);
+    explicit excel_merge(std::optional<std::string> folder, MergeOptions options = {});
 
     void workbook_merge(int n = 1);
     void workbook_sheets_merge();
@@ -30,6 +31,7 @@ public:
 
     std::string filepath;
     std::string _save_path;
+    MergeOptions options;
 
 private:
     // `sheet` is the sheet "合并表" for the single-sheet merges, null otherwise.
@@ -49,3 +51,6 @@ void stack_rows(formats::XlsSheet& sheet, formats::Rows rows, int n, long long& 
 std::string name_extension(const std::string& name);
 // Joins like the platform's path join: a separator unless `folder` ends in one.
 std::string join_folder(const std::string& folder, const std::string& name);
+// Fails exactly as a merge would on a folder that cannot be listed, so that a
+// front end can refuse one the moment it is given.
+void check_folder(const std::string& folder);

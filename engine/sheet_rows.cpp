@@ -27,6 +27,37 @@ std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows
     return count > keep ? count - keep : 0;
 }
 
+std::size_t rows_a_file_may_have(int n, long long running_rows) {
+    const auto room = static_cast<std::size_t>(formats::kXlsMaxRows - running_rows);
+    if (running_rows == 0) return room;
+    if (n >= 0) return room + static_cast<std::size_t>(n);
+    const auto keep = static_cast<std::size_t>(-static_cast<long long>(n));
+    return keep <= room ? formats::ReadLimits{}.max_rows : room;
+}
+
+template <class Write>
+void SheetPlacer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
+    if (row < first_) return;
+    rows_placed_ = std::max<std::size_t>(rows_placed_, std::size_t{row} - first_ + 1);
+    const std::uint64_t at = std::uint64_t{out_row_} + (row - first_);
+    if (at >= formats::kXlsMaxRows) throw std::runtime_error(too_many_rows(path_));
+    if (col >= formats::kXlsMaxCols) throw std::runtime_error(too_many_columns(path_, row));
+    try {
+        write(static_cast<std::uint32_t>(at));
+    } catch (const std::runtime_error& e) {
+        // The writer knows the cell, not the file it came from.
+        throw std::runtime_error(cell_failure(path_, row, col, e.what()));
+    }
+}
+
+void SheetPlacer::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
+    place(row, col, [&](std::uint32_t at) { sheet_.write(at, col, value); });
+}
+
+void SheetPlacer::text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    place(row, col, [&](std::uint32_t at) { sheet_.write_text(at, col, utf8); });
+}
+
 void write_rows(formats::XlsSheet& sheet, const formats::Rows& rows, std::size_t first, std::uint32_t out_row,
                 const std::string& path) {
     place_rows(

@@ -10,8 +10,8 @@ void excel_merge::workbook_sheets_merge() {
     run({".xls", ".xlsx"}, false, [&](formats::XlsWorkbook& book, formats::XlsSheet*, const std::string& path) {
         // The sheet comes first; if the file then fails, nothing is saved anyway.
         formats::XlsSheet& sheet = book.add_sheet(std::to_string(copied));
-        const formats::Rows rows = formats::read_first_sheet(path);
-        engine_detail::write_rows(sheet, rows, 0, 0, path);
+        engine_detail::SheetPlacer placer(sheet, 0, 0, path);
+        formats::read_first_sheet(path, placer, {engine_detail::rows_a_file_may_have(0, 0)});
         ++copied;
     });
 }

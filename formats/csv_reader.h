@@ -1,5 +1,6 @@
 #pragma once
-// Comma-separated records, decoded from GBK (or UTF-8 when the bytes say so).
+// Comma-separated records, decoded from GB18030 (GBK's superset), or from
+// UTF-8 or UTF-16 when the bytes say so.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
 
 namespace formats {
 
@@ -36,8 +38,9 @@ public:
     Rows to_rows() const;
 
 private:
+    template <char>
     friend class CsvParser;
-    friend CsvTable parse_csv_table(std::string utf8);
+    friend CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits, char separator);
     static constexpr std::uint32_t kUnquoted = 0x80000000u;
     std::string text_;
     std::string unquoted_;  // quoted fields rebuilt: they held "" or a line end, or text after the closing quote
@@ -45,14 +48,30 @@ private:
     std::vector<std::uint32_t> row_ends_;  // one past each record's last field
 };
 
-// Parses already-decoded UTF-8 text. Every field is text. Throws
-// std::runtime_error past kMaxCsvCells.
-CsvTable parse_csv_table(std::string utf8);
+// Parses already-decoded UTF-8 text. Every field is text. Fields are
+// separated by `separator`, ',' or '\t' (text saved from a spreadsheet as
+// tab-separated reads with the same quoting rules). Throws
+// std::runtime_error past kMaxCsvCells, and RowLimitReached at the first
+// record past `limits`.
+CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits = {}, char separator = ',');
 Rows parse_csv(std::string_view utf8);
+
+// A text file's bytes as UTF-8: UTF-16 (little- or big-endian) or UTF-8 when
+// a byte-order mark says so, UTF-8 when the bytes are valid UTF-8 holding
+// non-ASCII text, GB18030 otherwise. Decoding is strict: throws
+// std::runtime_error naming the file and the line of the first bad bytes.
+std::string decode_text_file(std::string_view bytes, const std::string& path);
+
+// Where record `count` would start in `text`, when the first `count` records
+// end before the text does; npos otherwise (also for a quote that never
+// closes, which the parser reports). Only the bytes , " CR LF decide where
+// records end, so this holds for undecoded GB18030 and UTF-8 as well: no
+// character of theirs contains those bytes.
+std::size_t csv_records_end(std::string_view text, std::size_t count);
 
 // Reads, decodes and parses a file. Throws std::runtime_error with a Chinese
 // message naming the file (and the line, for a decoding failure).
-CsvTable read_csv_table(const std::string& path);
+CsvTable read_csv_table(const std::string& path, const ReadLimits& limits = {});
 Rows read_csv(const std::string& path);
 
 }  // namespace formats

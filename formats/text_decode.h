@@ -13,8 +13,10 @@ bool is_valid_utf8(std::string_view bytes);
 std::string utf8_lossy(std::string_view bytes);
 
 // Strict conversion through iconv from a Windows code page (936 = GBK,
-// 1252, ...). On failure returns nullopt and sets `bad_offset` to the byte
-// offset of the first undecodable sequence.
+// 54936 = GB18030, 1252, ...). On failure returns nullopt and sets
+// `bad_offset` to the byte offset of the first undecodable sequence. GB18030
+// decodes every text that GBK decodes exactly as GBK does, byte 0x80 (the
+// euro sign in Windows' GBK) included.
 std::optional<std::string> decode_codepage(std::string_view bytes, int codepage, std::size_t* bad_offset = nullptr);
 
 // Writes code point `cp` (at most U+10FFFF) as UTF-8 into `out`, which has
@@ -46,5 +48,7 @@ void append_utf8(std::string& out, char32_t cp);
 
 // UTF-16LE code units to UTF-8; unpaired surrogates become U+FFFD.
 std::string utf16le_to_utf8(const unsigned char* data, std::size_t units);
+// The same for big-endian code units.
+std::string utf16be_to_utf8(const unsigned char* data, std::size_t units);
 
 }  // namespace formats

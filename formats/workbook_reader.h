@@ -1,15 +1,22 @@
 #pragma once
-// Reads the first worksheet of an .xls or .xlsx workbook; the format is told
-// from the file's content, never from its name.
+// Reads the first worksheet of an .xls or .xlsx workbook, or the sheet that
+// Excel shows for an HTML table, an XML Spreadsheet 2003 document or
+// delimited text saved under such a name (see reader/lookalike.h); the kind is
+// told from the file's content, never from its name.
 #include <string>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
 
 namespace formats {
 
 // Rows from row 0 to the last row that holds a value; each row from column 0
 // to its last value. Throws std::runtime_error with a Chinese message naming
-// the file for anything that is not a readable workbook.
-Rows read_first_sheet(const std::string& path);
+// the file for anything that is none of these or cannot be read, and RowLimitReached
+// once a value lies in a row past `limits`.
+Rows read_first_sheet(const std::string& path, const ReadLimits& limits = {});
+// The same, handing each cell to `sink` as it is read, so that the sheet is
+// never held whole.
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits = {});
 
 }  // namespace formats

@@ -23,9 +23,12 @@
 
 namespace formats {
 
+// The separator is fixed at compile time so that the field scan, where the
+// time goes, tests against constants.
+template <char kSeparator>
 class CsvParser {
 public:
-    explicit CsvParser(CsvTable& table) : t_(table), s_(table.text_) {}
+    CsvParser(CsvTable& table, const ReadLimits& limits) : t_(table), s_(table.text_), max_rows_(limits.max_rows) {}
 
     void parse() {
         if (s_.size() >= CsvTable::kUnquoted) throw std::runtime_error("文件太大，无法读取");
@@ -52,6 +55,7 @@ private:
     }
 
     void record() {
+        if (t_.row_ends_.size() >= max_rows_) throw RowLimitReached(max_rows_);
         if (at_line_end()) {
             count_cell();
             skip_line_end();
@@ -61,7 +65,7 @@ private:
         for (;;) {
             count_cell();
             t_.fields_.push_back(field());
-            if (pos_ < s_.size() && s_[pos_] == ',') {
+            if (pos_ < s_.size() && s_[pos_] == kSeparator) {
                 ++pos_;
                 continue;
             }
@@ -89,7 +93,8 @@ private:
 
     static bool ends_field(char c) {
         // One test for the common case: every stop character is below '-'.
-        return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\n' || c == '\r');
+        static_assert(kSeparator <= ',');
+        return static_cast<unsigned char>(c) <= ',' && (c == kSeparator || c == '\n' || c == '\r');
     }
 
     // A quoted field that holds neither "" nor a line end, and has nothing
@@ -137,7 +142,34 @@ private:
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     std::size_t cells_ = 0;
+    std::size_t max_rows_;
 };
+
+std::size_t csv_records_end(std::string_view s, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        if (pos >= s.size()) return std::string_view::npos;
+        for (;;) {  // one field after another, by the same rules as CsvParser
+            if (pos < s.size() && s[pos] == '"') {
+                for (++pos;;) {
+                    const std::size_t quote = s.find('"', pos);
+                    if (quote == std::string_view::npos) return std::string_view::npos;
+                    pos = quote + 1;
+                    if (pos < s.size() && s[pos] == '"') ++pos;
+                    else break;
+                }
+            }
+            while (pos < s.size() && s[pos] != ',' && s[pos] != '\n' && s[pos] != '\r') ++pos;
+            if (pos < s.size() && s[pos] == ',') {
+                ++pos;
+                continue;
+            }
+            if (pos < s.size()) pos += s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
+            break;
+        }
+    }
+    return pos < s.size() ? pos : std::string_view::npos;
+}
 
 Rows CsvTable::to_rows() const {
     Rows rows(row_count());
@@ -149,10 +181,11 @@ Rows CsvTable::to_rows() const {
     return rows;
 }
 
-CsvTable parse_csv_table(std::string utf8) {
+CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits, char separator) {
     CsvTable table;
     table.text_ = std::move(utf8);
-    CsvParser(table).parse();
+    if (separator == '\t') CsvParser<'\t'>(table, limits).parse();
+    else CsvParser<','>(table, limits).parse();
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "formats/file_io.h"
+#include "formats/reader/lookalike.h"
 #include "formats/text_decode.h"
 #include "formats/xls/xls_reader.h"
 #include "formats/xlsx/xlsx_reader.h"
@@ -50,11 +51,22 @@ bool is_bare_biff(std::string_view b) {
 
 }  // namespace
 
-Rows read_first_sheet(const std::string& path) {
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits) {
     const std::string bytes = read_whole_file(path);
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || is_bare_biff(bytes)) return read_xls(bytes, path);
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path);
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || is_bare_biff(bytes))
+        return read_xls(bytes, path, sink, limits);
+    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path, sink, limits);
+    if (auto rows = read_lookalike(bytes, path)) {
+        deliver(std::move(*rows), sink, limits);
+        return;
+    }
     throw std::runtime_error(quoted_name(path) + " 不是 Excel 工作簿，看起来是" + guess_kind(bytes));
+}
+
+Rows read_first_sheet(const std::string& path, const ReadLimits& limits) {
+    RowsCollector rows;
+    read_first_sheet(path, rows, limits);
+    return rows.take();
 }
 
 }  // namespace formats

@@ -20,7 +20,6 @@ Rows rows_via_html(std::string_view utf8_text, const std::string& source_path) {
 }
 
 std::optional<Rows> rows_via_scanner(std::string_view utf8_text, const std::string& source_path) {
-    if (!kPlainScannerMatchesLibxml2) return std::nullopt;
     RowCollector collector(source_path);
     if (!scan_plain_document(utf8_text, collector)) return std::nullopt;
     return collector.take_rows();

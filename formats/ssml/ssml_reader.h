@@ -31,4 +31,8 @@ inline constexpr std::size_t kSsmlMaxCells = std::size_t{1} << 24;
 // the rows would hold more than kSsmlMaxCells cells.
 Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path);
 
+// The same for the row elements of the first "worksheet" element only (and
+// any before it): the sheet a workbook merge takes from such a document.
+Rows read_ssml_first_worksheet(std::string_view utf8_text, const std::string& source_path);
+
 }  // namespace formats

@@ -97,18 +97,85 @@ void put(char*& out, const GbkTable::Entry& e) {
     out += e.len;
 }
 
-}  // namespace
+// The sequences of GB18030 that GBK lacks, asked of iconv one at a time
+// through a converter opened on first need: most files hold none.
+class Gb18030Extras {
+public:
+    Gb18030Extras() = default;
+    Gb18030Extras(const Gb18030Extras&) = delete;
+    Gb18030Extras& operator=(const Gb18030Extras&) = delete;
+    ~Gb18030Extras() {
+        if (open_) iconv_close(cd_);
+    }
 
-std::optional<GbkOutcome> decode_gbk_with_table(std::string_view bytes) {
+    // Decodes the sequence at p into `out` (room for 4 bytes) and returns how
+    // many bytes it took, or 0 when GB18030 has no such sequence either.
+    std::size_t decode(const unsigned char* p, const unsigned char* end, char*& out) {
+        const auto in = [](unsigned char c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; };
+        if (!in(p[0], 0x81, 0xFE) || end - p < 2) return 0;
+        if (in(p[1], 0x30, 0x39)) {
+            if (end - p < 4 || !in(p[2], 0x81, 0xFE) || !in(p[3], 0x30, 0x39)) return 0;
+            // Four-byte sequences count through one linear range, each byte a
+            // digit of its own base (126 or 10); from 90 30 81 30 on they map
+            // straight onto the planes beyond the BMP.
+            unsigned long linear = p[0] - 0x81u;
+            linear = linear * 10 + (p[1] - 0x30u);
+            linear = linear * 126 + (p[2] - 0x81u);
+            linear = linear * 10 + (p[3] - 0x30u);
+            constexpr unsigned long kFirstSupplementary = 189000;
+            if (linear >= kFirstSupplementary) {
+                const unsigned long cp = 0x10000 + (linear - kFirstSupplementary);
+                if (cp > 0x10FFFF) return 0;
+                out[0] = static_cast<char>(0xF0 | (cp >> 18));
+                out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+                out += 4;
+                return 4;
+            }
+            return ask(p, 4, out);
+        }
+        return ask(p, 2, out);
+    }
+
+private:
+    std::size_t ask(const unsigned char* p, std::size_t n, char*& out) {
+        if (!open_) {
+            cd_ = iconv_open("UTF-8", "GB18030");
+            if (cd_ == reinterpret_cast<iconv_t>(-1)) return 0;
+            open_ = true;
+        }
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char src[4];
+        std::memcpy(src, p, n);
+        char* src_p = src;
+        char* dst_p = out;
+        std::size_t src_left = n, dst_left = 4;
+        if (iconv(cd_, &src_p, &src_left, &dst_p, &dst_left) == static_cast<std::size_t>(-1) || src_left != 0 ||
+            dst_left == 4)
+            return 0;
+        out = dst_p;
+        return n;
+    }
+
+    iconv_t cd_{};
+    bool open_ = false;
+};
+
+template <bool kGb18030>
+std::optional<GbkOutcome> decode_with_table(std::string_view bytes) {
     const GbkTable* t = table();
     if (!t) return std::nullopt;
     GbkOutcome result;
     // Room for the worst case, plus the slack that put() copies past the end.
+    // GB18030's own sequences never grow more than a GBK pair does: four
+    // bytes give at most four, two at most three.
     result.text.resize((bytes.size() * t->widest + 1) / 2 + sizeof(GbkTable::Entry::utf8));
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = begin + bytes.size();
     const unsigned char* p = begin;
     char* out = result.text.data();
+    [[maybe_unused]] Gb18030Extras extras;
     // At the top of the loop no lead byte is pending: a pair is always taken
     // whole, so a trail byte in the ASCII range never reaches the fast path.
     while (p < end) {
@@ -129,6 +196,12 @@ std::optional<GbkOutcome> decode_gbk_with_table(std::string_view bytes) {
             p += 2;
             continue;
         }
+        if constexpr (kGb18030) {
+            if (const std::size_t taken = extras.decode(p, end, out)) {
+                p += taken;
+                continue;
+            }
+        }
         result.bad_offset = static_cast<std::size_t>(p - begin);
         result.text.clear();
         return result;
@@ -137,5 +210,11 @@ std::optional<GbkOutcome> decode_gbk_with_table(std::string_view bytes) {
     result.decoded = true;
     return result;
 }
+
+}  // namespace
+
+std::optional<GbkOutcome> decode_gbk_with_table(std::string_view bytes) { return decode_with_table<false>(bytes); }
+
+std::optional<GbkOutcome> decode_gb18030_with_table(std::string_view bytes) { return decode_with_table<true>(bytes); }
 
 }  // namespace formats::detail

@@ -1,6 +1,9 @@
 #pragma once
 // GBK decoded through a table filled once from iconv: the merge of a folder of
-// GBK text files spends much of its time inside iconv otherwise.
+// GBK text files spends much of its time inside iconv otherwise. GB18030, its
+// superset, goes through the same table: only the sequences GBK lacks (four
+// bytes, or pairs GBK leaves undefined) are asked of iconv one by one, so
+// text that is GBK decodes exactly as GBK and just as fast.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,5 +19,6 @@ struct GbkOutcome {
     std::size_t bad_offset = 0;
 };
 std::optional<GbkOutcome> decode_gbk_with_table(std::string_view bytes);
+std::optional<GbkOutcome> decode_gb18030_with_table(std::string_view bytes);
 
 }  // namespace formats::detail

@@ -45,6 +45,7 @@ std::string iconv_name(int codepage) {
         case 10000: return "MACINTOSH";
         case 367: return "ASCII";
         case 20127: return "ASCII";
+        case 54936: return "GB18030";
         case 65001: return "UTF-8";
         default: return "CP" + std::to_string(codepage);
     }
@@ -95,8 +96,9 @@ std::optional<std::string> decode_codepage(std::string_view bytes, int codepage,
         }
         return std::nullopt;
     }
-    if (codepage == 936) {
-        if (auto gbk = detail::decode_gbk_with_table(bytes)) {
+    if (codepage == 936 || codepage == 54936) {
+        auto gbk = codepage == 936 ? detail::decode_gbk_with_table(bytes) : detail::decode_gb18030_with_table(bytes);
+        if (gbk) {
             if (gbk->decoded) return std::move(gbk->text);
             if (bad_offset) *bad_offset = gbk->bad_offset;
             return std::nullopt;
@@ -136,13 +138,19 @@ void append_utf8(std::string& out, char32_t cp) {
     out.append(buf, encode_utf8(cp, buf));
 }
 
-std::string utf16le_to_utf8(const unsigned char* data, std::size_t units) {
+namespace {
+
+template <bool kBigEndian>
+std::string utf16_to_utf8(const unsigned char* data, std::size_t units) {
+    const auto unit = [&](std::size_t i) -> char32_t {
+        return kBigEndian ? data[2 * i] << 8 | data[2 * i + 1] : data[2 * i] | data[2 * i + 1] << 8;
+    };
     std::string out;
     out.reserve(units);
     for (std::size_t i = 0; i < units; ++i) {
-        char32_t u = data[2 * i] | (data[2 * i + 1] << 8);
+        char32_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            const char32_t lo = data[2 * i + 2] | (data[2 * i + 3] << 8);
+            const char32_t lo = unit(i + 1);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
                 append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
@@ -154,5 +162,11 @@ std::string utf16le_to_utf8(const unsigned char* data, std::size_t units) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string utf16le_to_utf8(const unsigned char* data, std::size_t units) { return utf16_to_utf8<false>(data, units); }
+
+std::string utf16be_to_utf8(const unsigned char* data, std::size_t units) { return utf16_to_utf8<true>(data, units); }
 
 }  // namespace formats

@@ -5,46 +5,20 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/system_reason.h"
+#include "formats/writer/temp_files.h"
 
 namespace formats::xls_writer {
 
 namespace {
 
-std::string reason_for(int err) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-        case EROFS: return "没有写入权限";
-        case ENOSPC:
-        case EDQUOT: return "磁盘空间不足";
-        case EFBIG: return "文件超过了系统允许的大小";
-        case EISDIR: return "这是一个文件夹，不是文件";
-        case ENOENT:
-        case ENOTDIR: return "文件夹不存在";
-        case EBUSY:
-        case ETXTBSY: return "文件正被其他程序使用";
-        default: return std::strerror(err);
-    }
-}
-
 [[noreturn]] void fail_errno(int err) { throw std::system_error(err, std::generic_category()); }
-
-// A name in the same folder, so that the final rename never crosses file systems.
-std::filesystem::path temp_name_for(const std::filesystem::path& target, unsigned attempt) {
-    static std::mt19937 rng{std::random_device{}()};
-    auto name = target.filename();
-    name += ".~" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000) + "-" +
-            std::to_string(attempt) + ".tmp";
-    return target.parent_path() / name;
-}
 
 struct TempFile {
     std::FILE* file;
@@ -106,9 +80,10 @@ std::FILE* open_stream(int fd) {
 std::FILE* open_stream(int fd) { return ::fdopen(fd, "wb"); }
 #endif
 
-TempFile create_temp(const std::filesystem::path& target, std::filesystem::path& temp) {
+TempFile create_temp(const std::filesystem::path& target, std::filesystem::path& temp, TempFileGuard& guard) {
     for (unsigned attempt = 0;; ++attempt) {
         temp = temp_name_for(target, attempt);
+        guard.cover(temp);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             std::FILE* f = open_stream(fd);
@@ -120,7 +95,9 @@ TempFile create_temp(const std::filesystem::path& target, std::filesystem::path&
             }
             return {f, fd};
         }
-        if (errno != EEXIST || attempt >= 100) fail_errno(errno);
+        const int err = errno;
+        guard.release();  // the name may be another save's
+        if (err != EEXIST || attempt >= 100) fail_errno(err);
     }
 }
 
@@ -142,8 +119,10 @@ void sync_folder(const std::filesystem::path& folder) {
 void write_and_rename(const std::filesystem::path& target, const std::function<void(std::FILE*)>& write) {
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) fail_errno(EISDIR);
+    remove_stale_temps(target);
+    TempFileGuard guard;
     std::filesystem::path temp;
-    const TempFile t = create_temp(target, temp);
+    const TempFile t = create_temp(target, temp, guard);
     try {
         try {
             write(t.file);
@@ -153,8 +132,10 @@ void write_and_rename(const std::filesystem::path& target, const std::function<v
         }
         finish_file(t);
         if (std::rename(temp.c_str(), target.c_str()) != 0) fail_errno(errno);
+        guard.release();
     } catch (...) {
         std::filesystem::remove(temp, ec);
+        guard.release();
         throw;
     }
     sync_folder(target.parent_path());
@@ -167,7 +148,7 @@ void save_atomically(const std::string& path, const std::function<void(std::FILE
     try {
         write_and_rename(to_path(path), write);
     } catch (const std::system_error& e) {
-        throw std::runtime_error(prefix + reason_for(e.code().value()));
+        throw std::runtime_error(prefix + system_reason(e.code(), FileTask::Save));
     } catch (const std::exception& e) {
         throw std::runtime_error(prefix + e.what());
     }

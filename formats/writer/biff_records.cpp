@@ -1,5 +1,6 @@
 #include "formats/writer/biff_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -35,12 +36,26 @@ void BiffStream::flush() {
     used_ = 0;
 }
 
-// BOF: BIFF8 (0x0600), substream kind, build and year of the writing Excel
-// version (97), no history flags, lowest BIFF version 6.
+// BOF: BIFF8 (0x0600), substream kind, then the build, year and history flags
+// that Excel 97 writes: last saved on Windows (bit 0), ever saved on Windows
+// (bit 3) and the two bits it always sets (0xC0); lowest BIFF version 6, last
+// saved by Excel 97 (0 in the next byte). Claiming a later Excel would tell
+// readers to expect the records that version adds.
 void write_bof(BiffStream& out, std::uint16_t kind) {
     RecordData r;
-    r.u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6);
+    r.u16(0x0600).u16(kind).u16(0x15F2).u16(0x07CC).u32(0x000000C9).u32(0x00000006);
     out.record(record::kBof, r);
+}
+
+void write_continued(BiffStream& out, std::uint16_t type, const RecordData& data) {
+    const std::uint8_t* p = data.data();  // null in a record that only measures
+    std::size_t done = std::min(data.size(), kMaxRecordData);
+    out.record(type, p, done);
+    while (done < data.size()) {
+        const std::size_t n = std::min(data.size() - done, kMaxRecordData);
+        out.record(record::kContinue, p ? p + done : nullptr, n);
+        done += n;
+    }
 }
 
 }  // namespace formats::xls_writer

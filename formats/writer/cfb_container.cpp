@@ -42,6 +42,12 @@ void write_compound_file(std::FILE* file, const std::function<void(const BiffStr
     if (!sink) fail(errno);
     GPtr<GsfOutfile> ole(gsf_outfile_msole_new_full(sink.get(), 512, 64));
     if (!ole) fail(errno);
+    // The root storage names the program that opens it on a double click or
+    // when embedded: Excel's workbook class, 00020820-0000-0000-C000-000000000046,
+    // in its stored byte order.
+    static const guint8 kExcelWorkbook[16] = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+    if (!gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), kExcelWorkbook)) fail(0);
     GPtr<GsfOutput> stream(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
     if (!stream) fail(errno);
 

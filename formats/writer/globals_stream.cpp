@@ -11,10 +11,37 @@ namespace {
 constexpr std::uint16_t kFirstCustomFormat = 164;
 constexpr const char* kDateFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
 
-void write_u16_record(BiffStream& out, std::uint16_t type, std::uint16_t value) {
+// INTERFACEHDR (the code page of the user interface data, UTF-16), MMS (no
+// added menu or toolbar items) and INTERFACEEND.
+void write_interface(BiffStream& out) {
+    write_u16_record(out, record::kInterfaceHdr, 1200);
+    write_u16_record(out, record::kMms, 0);
+    out.record(record::kInterfaceEnd, nullptr, 0);
+}
+
+// WRITEACCESS: who saved the file last, the name Excel shows when the file is
+// open elsewhere, padded with spaces to a fixed 112 bytes.
+void write_write_access(BiffStream& out) {
+    constexpr std::size_t kSize = 112;
     RecordData r;
-    r.u16(value);
-    out.record(type, r);
+    put_string(r, "Tamsorel");
+    while (r.size() < kSize) r.u8(' ');
+    out.record(record::kWriteAccess, r);
+}
+
+// RRTABID: the sheets' ids in tab order, which revision logs refer to. There
+// is one id per sheet, so thousands of sheets run on into CONTINUE records.
+void write_tab_ids(BiffStream& out, std::size_t sheets) {
+    RecordData r;
+    for (std::size_t i = 1; i <= sheets; ++i) r.u16(static_cast<std::uint16_t>(i));
+    write_continued(out, record::kRrTabId, r);
+}
+
+// No workbook or window protection and no password; no revision protection.
+void write_protection(BiffStream& out) {
+    for (const auto type : {record::kWinProtect, record::kProtect, record::kPassword, record::kProt4Rev,
+                            record::kProt4RevPass})
+        write_u16_record(out, type, 0);
 }
 
 // WINDOW1: position and size of the window in twips, scroll bars and sheet tabs
@@ -80,17 +107,36 @@ void write_boundsheet(BiffStream& out, const BoundSheetEntry& s) {
 
 }  // namespace
 
+// The records and their order are those of a workbook saved by Excel 97: some
+// readers take a missing record for a damaged file.
 void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, const SharedStrings& strings,
                    std::uint32_t text_cells) {
     write_bof(out, kBofGlobals);
+    write_interface(out);
+    write_write_access(out);
     write_u16_record(out, record::kCodepage, 1200);  // text is UTF-16
+    write_u16_record(out, record::kDsf, 0);          // no Excel 5 copy of the workbook alongside
+    write_tab_ids(out, sheets.size());
+    write_u16_record(out, record::kFnGroupCount, 14);  // Excel's built-in function categories
+    write_protection(out);
     write_window1(out);
-    write_u16_record(out, record::kDateMode, 0);  // serials count from 1900
+    write_u16_record(out, record::kBackup, 0);         // no backup copy on save
+    write_u16_record(out, record::kHideObj, 0);        // drawing objects shown
+    write_u16_record(out, record::kDateMode, 0);       // serials count from 1900
+    write_u16_record(out, record::kCalcPrecision, 1);  // calculate with full precision
+    write_u16_record(out, record::kRefreshAll, 0);     // no external data to refresh on open
+    write_u16_record(out, record::kBookBool, 0);       // save external link values, no mail envelope
     for (int i = 0; i < 4; ++i) write_font(out);  // index 4 is never used by BIFF
+    // Number formats go before the XFs that name them.
     write_formats(out);
     write_xfs(out);
     write_style(out);
+    write_u16_record(out, record::kUsesElfs, 0);  // formulas name cells by reference, not by label
     for (const auto& s : sheets) write_boundsheet(out, s);
+    // COUNTRY: the user interface and the system settings of the saving Excel, both China (86).
+    RecordData country;
+    country.u16(86).u16(86);
+    out.record(record::kCountry, country);
     write_sst(out, strings, text_cells);
     out.record(record::kEof, nullptr, 0);
 }

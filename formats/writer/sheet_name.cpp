@@ -1,6 +1,5 @@
 #include "formats/writer/sheet_name.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "formats/writer/xl_text.h"
@@ -21,7 +20,7 @@ std::u16string folded(const std::string& utf8) {
 
 }  // namespace
 
-void check_sheet_name(const std::string& name, const std::vector<std::string>& earlier) {
+void SheetNames::add(const std::string& name) {
     if (name.empty()) throw std::runtime_error("工作表名称不能为空");
     const std::string quoted = "“" + name + "”";
     std::u16string units;
@@ -32,9 +31,7 @@ void check_sheet_name(const std::string& name, const std::vector<std::string>& e
     if (bad != std::string::npos)
         throw std::runtime_error("工作表名称" + quoted + "含有 .xls 格式不允许的字符“" + name.substr(bad, 1) +
                                  "”（不能使用 []:*?/\\）");
-    const auto key = folded(name);
-    if (std::any_of(earlier.begin(), earlier.end(), [&](const std::string& e) { return folded(e) == key; }))
-        throw std::runtime_error("工作表名称" + quoted + "与已有的工作表重名");
+    if (!folded_.insert(folded(name)).second) throw std::runtime_error("工作表名称" + quoted + "与已有的工作表重名");
 }
 
 }  // namespace formats::xls_writer

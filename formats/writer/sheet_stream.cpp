@@ -1,12 +1,23 @@
 #include "formats/writer/sheet_stream.h"
 
 #include <cstring>
+#include <stdexcept>
 
+#include "formats/writer/sheet_settings.h"
 #include "formats/writer/styles.h"
 
 namespace formats::xls_writer {
 
 namespace {
+
+// Excel groups the rows that hold cells into blocks of at most 32 rows: a
+// block's ROW records, then their cells, then a DBCELL pointing back at them.
+// A block starts at the first row not yet placed and spans 32 row numbers.
+constexpr std::size_t kRowsPerBlock = 32;
+constexpr std::size_t kRowRecordSize = 4 + 16;
+constexpr std::size_t kDbCellHeadSize = 4 + 4;  // then 2 bytes a row
+
+[[noreturn]] void too_big() { throw std::runtime_error("工作簿太大，超过 .xls 格式的 4 GB 上限"); }
 
 // DIMENSIONS: first used row, last used row + 1, first used column, last used column + 1.
 void write_dimensions(BiffStream& out, const CellRange& r) {
@@ -16,12 +27,29 @@ void write_dimensions(BiffStream& out, const CellRange& r) {
     out.record(record::kDimensions, d);
 }
 
-// WINDOW2: grid lines, headers, zeros, automatic grid colour and outline symbols
-// shown (0x00B6); the first sheet is also selected (0x0200) and displayed (0x0400).
-void write_window2(BiffStream& out, bool first_sheet) {
-    RecordData w;
-    w.u16(first_sheet ? 0x06B6 : 0x00B6).u16(0).u16(0).u16(0x40).u16(0).u16(0).u16(0).u16(0).u16(0);
-    out.record(record::kWindow2, w);
+// INDEX: the first row holding cells and the last + 1 (both 0 on an empty
+// sheet), where DEFCOLWIDTH and each block's DBCELL lie in the stream.
+void write_index(BiffStream& out, const CellRange& r, std::uint64_t defcolwidth,
+                 const std::vector<std::uint64_t>& dbcells) {
+    RecordData d;
+    d.u32(0).u32(r.empty ? 0 : r.first_row).u32(r.empty ? 0 : r.last_row + 1);
+    if (defcolwidth > 0xFFFFFFFFu) too_big();
+    d.u32(static_cast<std::uint32_t>(defcolwidth));
+    for (const std::uint64_t at : dbcells) {
+        if (at > 0xFFFFFFFFu) too_big();
+        d.u32(static_cast<std::uint32_t>(at));
+    }
+    out.record(record::kIndex, d);
+}
+
+// BOF, INDEX and the settings: the same size for every sheet with as many blocks.
+std::uint64_t head_size(std::size_t blocks) {
+    static const std::uint64_t settings = [] {
+        BiffStream counter;
+        write_sheet_settings(counter);
+        return counter.position();
+    }();
+    return 4 + 16 + 4 + 16 + 4 * blocks + settings;
 }
 
 class CellWriter {
@@ -110,26 +138,127 @@ std::size_t cell_record_size(const StoredCell& c) {
     return 0;
 }
 
-}  // namespace
-
-std::uint64_t sheet_stream_size(const CellStore& cells) {
-    constexpr std::uint64_t kBof = 4 + 16, kDimensions = 4 + 14, kWindow2 = 4 + 18, kEof = 4;
-    std::uint64_t size = kBof + kDimensions + kWindow2 + kEof;
-    for (std::size_t r = 0; r < cells.row_count(); ++r)
-        for (const auto& c : cells.row(r)) size += cell_record_size(c);
-    return size;
+// The bytes of a row's cell records, 0 for a row that holds none.
+std::size_t row_cells_size(std::span<const StoredCell> row) {
+    std::size_t n = 0;
+    for (const auto& c : row) n += cell_record_size(c);
+    return n;
 }
 
-void write_sheet(BiffStream& out, const CellStore& cells, bool first_sheet) {
-    write_bof(out, kBofWorksheet);
-    write_dimensions(out, cells.used_range());
-    CellWriter w(out, cells);
-    for (std::size_t r = 0; r < cells.row_count(); ++r) {
-        const auto row = cells.row(r);
-        for (std::size_t c = 0; c < row.size(); ++c)
-            write_cell(w, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c), row[c]);
+// The columns of a row's first and last cells, found from either end.
+struct RowExtent {
+    std::uint16_t first = 0, end = 0;  // end: last + 1; 0 for a row without cells
+};
+RowExtent row_extent(std::span<const StoredCell> row) {
+    std::size_t end = row.size();
+    while (end > 0 && row[end - 1].kind == CellKind::Empty) --end;
+    if (end == 0) return {};
+    std::size_t first = 0;
+    while (row[first].kind == CellKind::Empty) ++first;
+    return {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end)};
+}
+
+// ROW: row, first column, last column + 1, default height, two reserved
+// words, options 0x0100 (bit 8 is always set: no outline level, not hidden,
+// height following the font), and XF 15, which counts only for a row the
+// options give a format of its own.
+void write_row(BiffStream& out, std::uint16_t row, RowExtent e) {
+    std::uint8_t d[16] = {};
+    const std::uint16_t fields[] = {row, e.first, e.end, kRowHeight, 0, 0, 0x0100, kDefaultXf};
+    for (std::size_t i = 0; i < 8; ++i) {
+        d[2 * i] = static_cast<std::uint8_t>(fields[i] & 0xFF);
+        d[2 * i + 1] = static_cast<std::uint8_t>(fields[i] >> 8);
     }
-    write_window2(out, first_sheet);
+    out.record(record::kRow, d, sizeof d);
+}
+
+// Writes the rows block by block. Each DBCELL must land where the counting
+// pass put it, since INDEX has already told readers so.
+void write_cell_table(BiffStream& out, const CellStore& cells, std::uint64_t sheet_start,
+                      const std::vector<std::uint64_t>& dbcells) {
+    CellWriter w(out, cells);
+    std::uint16_t rows[kRowsPerBlock];
+    std::uint64_t first_cell[kRowsPerBlock];
+    std::size_t block = 0;
+    for (std::size_t r = 0; r < cells.row_count();) {
+        const std::uint64_t first_row_at = out.position();
+        std::size_t n = 0;
+        for (; r < cells.row_count(); ++r) {
+            const RowExtent e = row_extent(cells.row(r));
+            if (e.end == 0) continue;
+            if (n > 0 && r >= rows[0] + kRowsPerBlock) break;
+            rows[n++] = static_cast<std::uint16_t>(r);
+            write_row(out, static_cast<std::uint16_t>(r), e);
+        }
+        if (n == 0) break;
+        for (std::size_t i = 0; i < n; ++i) {
+            first_cell[i] = out.position();
+            const auto row = cells.row(rows[i]);
+            for (std::size_t c = 0; c < row.size(); ++c) write_cell(w, rows[i], static_cast<std::uint16_t>(c), row[c]);
+        }
+        // DBCELL: back from here to the first ROW, then from the end of that
+        // ROW to the first row's cells and from each row's cells to the next's.
+        if (block >= dbcells.size() || out.position() != sheet_start + dbcells[block])
+            throw std::logic_error("row block offset miscounted");
+        ++block;
+        RecordData d;
+        d.u32(static_cast<std::uint32_t>(out.position() - first_row_at));
+        d.u16(static_cast<std::uint16_t>(first_cell[0] - (first_row_at + kRowRecordSize)));
+        for (std::size_t i = 1; i < n; ++i) d.u16(static_cast<std::uint16_t>(first_cell[i] - first_cell[i - 1]));
+        out.record(record::kDbCell, d);
+    }
+    if (block != dbcells.size()) throw std::logic_error("row block offset miscounted");
+}
+
+}  // namespace
+
+// The same walk over the rows as write_cell_table(), counting bytes instead
+// of making records.
+SheetLayout sheet_layout(const CellStore& cells) {
+    SheetLayout layout;
+    std::uint64_t table = 0;  // bytes of the cell table so far
+    std::size_t block_first = 0, in_block = 0;
+    const auto close_block = [&] {
+        layout.dbcells.push_back(table);
+        table += kDbCellHeadSize + 2 * in_block;
+        in_block = 0;
+    };
+    for (std::size_t r = 0; r < cells.row_count(); ++r) {
+        const std::size_t bytes = row_cells_size(cells.row(r));
+        if (bytes == 0) continue;
+        if (in_block > 0 && r >= block_first + kRowsPerBlock) close_block();
+        if (in_block == 0) block_first = r;
+        table += kRowRecordSize + bytes;
+        ++in_block;
+    }
+    if (in_block > 0) close_block();
+
+    BiffStream before, after;  // count the records around the cell table
+    write_columns(before);
+    write_dimensions(before, CellRange{});
+    write_sheet_view(after, false);
+    const std::uint64_t table_start = head_size(layout.dbcells.size()) + before.position();
+    for (auto& at : layout.dbcells) at += table_start;
+    layout.size = table_start + table + after.position() + 4;  // and EOF
+    return layout;
+}
+
+// The records and their order are those of a worksheet saved by Excel 97.
+void write_sheet(BiffStream& out, const CellStore& cells, const SheetLayout& layout, bool first_sheet) {
+    const std::uint64_t start = out.position();
+    const CellRange range = cells.used_range();
+    const std::uint64_t defcolwidth = start + head_size(layout.dbcells.size());
+    std::vector<std::uint64_t> dbcells;
+    dbcells.reserve(layout.dbcells.size());
+    for (const std::uint64_t at : layout.dbcells) dbcells.push_back(start + at);
+    write_bof(out, kBofWorksheet);
+    write_index(out, range, defcolwidth, dbcells);
+    write_sheet_settings(out);
+    if (out.position() != defcolwidth) throw std::logic_error("column width offset miscounted");
+    write_columns(out);
+    write_dimensions(out, range);
+    write_cell_table(out, cells, start, layout.dbcells);
+    write_sheet_view(out, first_sheet);
     out.record(record::kEof, nullptr, 0);
 }
 

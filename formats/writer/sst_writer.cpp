@@ -119,10 +119,11 @@ void write_extsst(BiffStream& out, std::uint16_t per_bucket, const std::vector<B
 
 void write_sst(BiffStream& out, const SharedStrings& strings, std::uint32_t total_refs) {
     const std::size_t count = strings.size();
-    // Excel's choice: at most 128 buckets of at least 8 strings. The cap only
-    // matters for tables of millions of strings, and keeps EXTSST in one record.
+    // count / 128 + 1 strings a bucket, at least 8, as Excel reads it: so at
+    // most 128 buckets. The caps only matter past 8 million strings, where the
+    // bucket size no longer fits its field, and keep EXTSST in one record.
     constexpr std::size_t kMaxBuckets = (kMaxRecordData - 2) / 8;
-    const auto per_bucket = static_cast<std::uint16_t>(std::clamp<std::size_t>((count + 127) / 128, 8, 0xFFFF));
+    const auto per_bucket = static_cast<std::uint16_t>(std::clamp<std::size_t>(count / 128 + 1, 8, 0xFFFF));
     std::vector<BucketStart> starts;
     SstRecords recs(out);
     recs.data().u32(total_refs).u32(static_cast<std::uint32_t>(count));

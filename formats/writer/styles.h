@@ -10,4 +10,7 @@ inline constexpr std::uint16_t kDateXf = 16;      // yyyy-mm-dd
 inline constexpr std::uint16_t kDateTimeXf = 17;  // yyyy-mm-dd hh:mm:ss
 inline constexpr std::uint16_t kTimeXf = 18;      // hh:mm:ss
 
+// Row height in twips: what Excel gives the rows of the default font, Arial 10 pt.
+inline constexpr std::uint16_t kRowHeight = 255;
+
 }  // namespace formats::xls_writer

@@ -30,8 +30,10 @@ struct XlsWorkbook::Impl {
     xls_writer::SharedStrings strings;
     xls_writer::CellArena arena;
     std::vector<Sheet> sheets;
+    xls_writer::SheetNames names;
 
-    void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const;
+    void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                      const std::vector<xls_writer::SheetLayout>& layouts) const;
 };
 
 namespace {
@@ -42,14 +44,15 @@ constexpr std::uint64_t kMinStreamSize = 4096;
 
 }  // namespace
 
-void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries) const {
+void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                                     const std::vector<xls_writer::SheetLayout>& layouts) const {
     std::uint32_t text_cells = 0;
     for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
     xls_writer::write_globals(out, entries, strings, text_cells);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         // A wrong offset would make every reader miss the sheet.
         if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
-        xls_writer::write_sheet(out, sheets[i].impl->cells, i == 0);
+        xls_writer::write_sheet(out, sheets[i].impl->cells, layouts[i], i == 0);
     }
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
@@ -59,10 +62,8 @@ XlsWorkbook::XlsWorkbook() : impl_(std::make_unique<Impl>()) {}
 XlsWorkbook::~XlsWorkbook() = default;
 
 XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
-    std::vector<std::string> names;
-    for (const auto& s : impl_->sheets) names.push_back(s.name);
-    xls_writer::check_sheet_name(name, names);
     if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
+    impl_->names.add(name);
     auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings, impl_->arena);
     auto handle = std::make_unique<XlsSheet>(impl.get());
     impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
@@ -79,13 +80,16 @@ void XlsWorkbook::save(const std::string& path) const {
         xls_writer::BiffStream counter;
         xls_writer::write_globals(counter, entries, impl_->strings, 0);
         std::uint64_t offset = counter.position();
+        std::vector<xls_writer::SheetLayout> layouts;
+        layouts.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = offset;
-            offset += xls_writer::sheet_stream_size(impl_->sheets[i].impl->cells);
+            layouts.push_back(xls_writer::sheet_layout(impl_->sheets[i].impl->cells));
+            offset += layouts.back().size;
         }
         xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
             xls_writer::BiffStream out(sink);
-            impl_->write_stream(out, entries);
+            impl_->write_stream(out, entries, layouts);
             out.flush();
         });
     });

@@ -35,9 +35,10 @@ double decode_rk(std::uint32_t rk) {
 
 class SheetReader {
 public:
-    SheetReader(const Globals& g, const std::string& name) : g_(g), name_(name) {}
+    SheetReader(const Globals& g, const std::string& name, CellSink& sink, const ReadLimits& limits)
+        : g_(g), name_(name), sink_(sink), limits_(limits) {}
 
-    Rows read(std::string_view stream, std::size_t offset);
+    void read(std::string_view stream, std::size_t offset);
 
 private:
     // Every cell record opens with row (2 bytes), column (2) and XF index (2).
@@ -49,7 +50,10 @@ private:
         return {le16(r.data.data()), le16(r.data.data() + 2), le16(r.data.data() + 4)};
     }
 
+    void check_place(std::uint16_t row, std::uint16_t col);
+    void count_text(std::size_t bytes);
     void put(std::uint16_t row, std::uint16_t col, Cell value);
+    void put_text(std::uint16_t row, std::uint16_t col, std::string_view text);
     Cell number(double v, std::uint16_t xf) const;
     std::string read_text(const std::string_view* segments, std::size_t count) const;
     std::string continued_text(std::string_view first, RecordCursor& cursor) const;
@@ -60,40 +64,44 @@ private:
 
     const Globals& g_;
     const std::string& name_;
-    Rows rows_;
+    CellSink& sink_;
+    const ReadLimits& limits_;
     std::size_t text_bytes_ = 0;
     bool pending_ = false;  // a FORMULA whose string result comes in the next STRING record
     std::uint16_t pending_row_ = 0, pending_col_ = 0;
 };
 
-void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
+void SheetReader::check_place(std::uint16_t row, std::uint16_t col) {
     if (col >= kMaxColumns) fail_corrupt(name_);
-    // Every LABELSST copies its shared string: ten-byte records can repeat a
-    // long string until memory runs out.
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        text_bytes_ += text->size();
-        if (text_bytes_ > kMaxSheetTextBytes)
-            throw std::runtime_error(quoted_name(name_) + " 的第一个工作表的文字超过 " +
-                                     std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
-    }
-    if (row >= rows_.size()) {
-        rows_.resize(std::size_t{row} + 1);
-        // Rows of one sheet tend to be alike in width: one allocation per row.
-        if (row > 0) rows_[row].reserve(rows_[row - 1].size());
-    }
-    Row& cells = rows_[row];
-    if (col < cells.size()) {
-        cells[col] = std::move(value);
-    } else {  // cells mostly come left to right
-        cells.resize(col);
-        cells.emplace_back(std::move(value));
-    }
+    if (row >= limits_.max_rows) throw RowLimitReached(limits_.max_rows);
+}
+
+// Every LABELSST names its shared string again: ten-byte records can repeat a
+// long string until whoever holds the cells runs out of memory.
+void SheetReader::count_text(std::size_t bytes) {
+    text_bytes_ += bytes;
+    if (text_bytes_ > kMaxSheetTextBytes)
+        throw std::runtime_error(quoted_name(name_) + " 的第一个工作表的文字超过 " +
+                                 std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
+}
+
+void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
+    check_place(row, col);
+    if (const auto* text = std::get_if<std::string>(&value)) count_text(text->size());
+    sink_.cell(row, col, std::move(value));
+}
+
+void SheetReader::put_text(std::uint16_t row, std::uint16_t col, std::string_view text) {
+    check_place(row, col);
+    count_text(text.size());
+    sink_.text(row, col, text);
 }
 
 Cell SheetReader::number(double v, std::uint16_t xf) const {
-    if (xf < g_.xf_date.size() && g_.xf_date[xf]) {
+    if (xf >= g_.xf_date.size()) return v;
+    if (const auto kind = g_.xf_date[xf].kind_for(v)) {
         // Shifting a 1904-based serial by the days between the two epochs shows the same date.
-        return DateTime{g_.date1904 ? v + 1462 : v, *g_.xf_date[xf]};
+        return DateTime{g_.date1904 ? v + 1462 : v, *kind};
     }
     return v;
 }
@@ -168,7 +176,7 @@ void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
             const Where w = where(r, 10);
             const std::uint32_t index = le32(r.data.data() + 6);
             if (index >= g_.sst.size()) fail_corrupt(name_);
-            put(w.row, w.col, g_.sst[index]);
+            put_text(w.row, w.col, g_.sst[index]);
             break;
         }
         case rt::kLabel:
@@ -203,7 +211,7 @@ void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
     }
 }
 
-Rows SheetReader::read(std::string_view stream, std::size_t offset) {
+void SheetReader::read(std::string_view stream, std::size_t offset) {
     RecordCursor cursor(stream, offset);
     Record r;
     if (cursor.next(r) != RecordCursor::Step::Ok || !is_bof(r.type)) fail_corrupt(name_);
@@ -224,13 +232,13 @@ Rows SheetReader::read(std::string_view stream, std::size_t offset) {
             cell_record(r, cursor);
         }
     }
-    return std::move(rows_);
 }
 
 }  // namespace
 
-Rows read_sheet_cells(std::string_view stream, std::size_t offset, const Globals& g, const std::string& name) {
-    return SheetReader(g, name).read(stream, offset);
+void read_sheet_cells(std::string_view stream, std::size_t offset, const Globals& g, const std::string& name,
+                      CellSink& sink, const ReadLimits& limits) {
+    SheetReader(g, name, sink, limits).read(stream, offset);
 }
 
 }  // namespace formats::xls

@@ -106,7 +106,7 @@ Globals read_globals(std::string_view stream, bool book_stream, const std::strin
     g.xf_date.reserve(xf_formats.size());
     for (int id : xf_formats) {
         const auto f = formats.find(id);
-        g.xf_date.push_back(date_kind_of_format(id, f == formats.end() ? std::string_view{} : f->second));
+        g.xf_date.push_back(date_style_of_format(id, f == formats.end() ? std::string_view{} : f->second));
     }
     return g;
 }

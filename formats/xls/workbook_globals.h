@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/date_format.h"
 
 namespace formats::xls {
 
@@ -23,7 +24,7 @@ struct Globals {
     int codepage = 1252;         // for 8-bit strings before BIFF8
     bool date1904 = false;
     std::vector<std::string> sst;
-    std::vector<std::optional<DateKind>> xf_date;  // by XF index: date/time kind of its format, if any
+    std::vector<DateStyle> xf_date;  // by XF index: the dates and times its format shows
     std::vector<SheetEntry> sheets;
     std::size_t end = 0;         // stream offset just past the globals
     bool single_sheet = false;   // the stream is one worksheet, without globals (Excel 2-4 files)

@@ -30,7 +30,7 @@ std::optional<std::size_t> first_worksheet(std::string_view stream, const xls::G
 
 }  // namespace
 
-Rows read_xls(std::string_view bytes, const std::string& name) {
+void read_xls(std::string_view bytes, const std::string& name, CellSink& sink, const ReadLimits& limits) {
     xls::WorkbookStream ws;
     std::string_view stream;
     bool book_stream = false;
@@ -45,10 +45,16 @@ Rows read_xls(std::string_view bytes, const std::string& name) {
     // Excel 2.x wrote its cells in records of their own; read as later BIFF
     // they would silently give an empty sheet.
     if (g.biff <= 2) xls::fail_too_old(name);
-    if (g.single_sheet) return xls::read_sheet_cells(stream, 0, g, name);
+    if (g.single_sheet) return xls::read_sheet_cells(stream, 0, g, name, sink, limits);
     const auto offset = first_worksheet(stream, g, name);
     if (!offset) xls::fail_no_worksheet(name);
-    return xls::read_sheet_cells(stream, *offset, g, name);
+    xls::read_sheet_cells(stream, *offset, g, name, sink, limits);
+}
+
+Rows read_xls(std::string_view bytes, const std::string& name) {
+    RowsCollector rows;
+    read_xls(bytes, name, rows, {});
+    return rows.take();
 }
 
 }  // namespace formats

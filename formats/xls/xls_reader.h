@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
 
 namespace formats {
 
@@ -11,5 +12,7 @@ namespace formats {
 // only in messages. Throws std::runtime_error naming the file when it is
 // encrypted, damaged, has no worksheet or is older than Excel 3.0.
 Rows read_xls(std::string_view bytes, const std::string& name);
+// The same, handing each cell to `sink` as it is read.
+void read_xls(std::string_view bytes, const std::string& name, CellSink& sink, const ReadLimits& limits);
 
 }  // namespace formats

@@ -109,6 +109,7 @@ WorkbookInfo parse_workbook(std::string_view xml) {
     const auto doc = parse_or_throw(xml);
     WorkbookInfo info;
     xmlNode* root = xmlDocGetRootElement(doc.get());
+    info.early_format = is_early_sml(root, "workbook");
     if (!is_sml(root, "workbook")) return info;
     info.is_workbook = true;
     if (xmlNode* pr = first_sml_child(root, "workbookPr")) info.date1904 = truthy(attribute(pr, "date1904"));
@@ -118,7 +119,7 @@ WorkbookInfo parse_workbook(std::string_view xml) {
     return info;
 }
 
-std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml) {
+std::vector<DateStyle> parse_date_styles(std::string_view xml) {
     XmlScanner scanner(xml);
     return parse_date_styles(scanner);
 }
@@ -126,7 +127,7 @@ std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml) {
 // Scanned rather than built into a tree: bloated workbooks carry tens of
 // thousands of cell formats, and a tree of a hostile part would take many
 // times the part's size.
-std::vector<std::optional<DateKind>> parse_date_styles(XmlScanner& scanner) {
+std::vector<DateStyle> parse_date_styles(XmlScanner& scanner) {
     enum class In { Other, NumFmts, CellXfs } in = In::Other;
     std::map<long, std::string> codes;
     std::vector<long> xf_formats;
@@ -149,21 +150,21 @@ std::vector<std::optional<DateKind>> parse_date_styles(XmlScanner& scanner) {
             xf_formats.push_back(to_long(scanner.attribute("numFmtId")).value_or(0));
         }
     }
-    std::map<long, std::optional<DateKind>> kind_of_id;  // the same few formats serve thousands of entries
-    std::vector<std::optional<DateKind>> kinds;
-    kinds.reserve(xf_formats.size());
+    std::map<long, DateStyle> style_of_id;  // the same few formats serve thousands of entries
+    std::vector<DateStyle> styles;
+    styles.reserve(xf_formats.size());
     for (const long id : xf_formats) {
-        auto known = kind_of_id.find(id);
-        if (known == kind_of_id.end()) {
+        auto known = style_of_id.find(id);
+        if (known == style_of_id.end()) {
             const auto code = codes.find(id);
-            const auto kind = id < 0 || id > 0xFFFF ? std::nullopt
-                                                    : date_kind_of_format(static_cast<int>(id),
-                                                                          code == codes.end() ? "" : code->second);
-            known = kind_of_id.emplace(id, kind).first;
+            const auto style = id < 0 || id > 0xFFFF ? DateStyle{}
+                                                     : date_style_of_format(static_cast<int>(id),
+                                                                            code == codes.end() ? "" : code->second);
+            known = style_of_id.emplace(id, style).first;
         }
-        kinds.push_back(known->second);
+        styles.push_back(known->second);
     }
-    return kinds;
+    return styles;
 }
 
 }  // namespace formats::xlsx

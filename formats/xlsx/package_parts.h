@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/date_format.h"
 
 namespace formats::xlsx {
 
@@ -41,14 +42,15 @@ std::string resolve_target(std::string_view source_part, std::string_view target
 
 struct WorkbookInfo {
     bool is_workbook = false;          // the root is a SpreadsheetML <workbook>
+    bool early_format = false;         // the root is a <workbook> of Excel 2007's betas, before the standard
     std::vector<std::string> sheet_ids;  // r:id of each <sheet>, in the workbook's order
     bool date1904 = false;
 };
 WorkbookInfo parse_workbook(std::string_view xml);
 
-// For each cell format (cellXfs entry, by index), the date kind its number
-// format shows, or nullopt for a format that is not a date or time.
-std::vector<std::optional<DateKind>> parse_date_styles(std::string_view xml);
-std::vector<std::optional<DateKind>> parse_date_styles(XmlScanner& scanner);
+// For each cell format (cellXfs entry, by index), the dates and times its
+// number format shows.
+std::vector<DateStyle> parse_date_styles(std::string_view xml);
+std::vector<DateStyle> parse_date_styles(XmlScanner& scanner);
 
 }  // namespace formats::xlsx

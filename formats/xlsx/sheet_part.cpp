@@ -156,7 +156,7 @@ bool needs_xml_decoding(std::string_view raw) {
 
 class SheetBuilder {
 public:
-    explicit SheetBuilder(const SheetContext& c) : context_(c) {}
+    SheetBuilder(const SheetContext& c, CellSink& sink) : context_(c), sink_(sink) {}
 
     // Each way compiled on its own: testing the choice at every element cost
     // the reader benchmark 0.2% more instructions.
@@ -164,8 +164,6 @@ public:
         if (context_.usual_shapes) parse<true>(scanner);
         else parse<false>(scanner);
     }
-
-    Rows take() { return std::move(rows_); }
 
 private:
     template <bool kUsualShapes>
@@ -200,7 +198,7 @@ private:
         long row = 0;
         long column = 0;
         CellType type = CellType::Number;
-        std::optional<DateKind> date_kind;
+        DateStyle date_style;
     };
 
     // Where the cell goes and how to read its value, from its attributes as
@@ -231,7 +229,7 @@ private:
             const auto index = parse_index(trim_xml_space(*style));
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
-                head.date_kind = (*styles)[static_cast<std::size_t>(*index)];
+                head.date_style = (*styles)[static_cast<std::size_t>(*index)];
         }
         return head;
     }
@@ -394,7 +392,7 @@ private:
     // The value is built straight in its place in the row; a cell that
     // holds nothing takes no place.
     void finish_cell(const CellHead& head) {
-        make_value(head.type, head.date_kind, [&](auto&& value) { put(head.row, head.column, std::move(value)); });
+        make_value(head.type, head.date_style, [&](auto&& value) { put(head.row, head.column, std::move(value)); });
     }
 
     // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
@@ -474,7 +472,7 @@ private:
 
     // Calls emit(value) with the cell's value, or not at all for a cell that holds nothing.
     template <typename Emit>
-    void make_value(CellType type, std::optional<DateKind> date_kind, Emit&& emit) {
+    void make_value(CellType type, const DateStyle& date_style, Emit&& emit) {
         const std::string_view v = value();
         if (type == CellType::InlineString) {
             if (has_inline_) {
@@ -496,7 +494,7 @@ private:
                                   ? context_.shared_strings->at(static_cast<std::size_t>(*index))
                                   : std::nullopt;
             if (!text) throw SheetError("有单元格引用了不存在的共享字符串");
-            return emit(std::string(*text));
+            return emit(*text);
         }
         if (type == CellType::FormulaString) return emit(text_value(std::string(v)));
         if (type == CellType::Boolean) {
@@ -511,12 +509,13 @@ private:
         if (type == CellType::IsoDate) {
             auto date = iso8601_to_serial(v);
             if (!date) return emit(text_value(std::string(v)));
-            if (date_kind) date->kind = *date_kind;
+            if (const auto kind = date_style.kind_for(date->serial)) date->kind = *kind;
             return emit(*date);
         }
         const auto number = parse_decimal(v);
         if (!number) return emit(text_value(std::string(v)));
-        if (date_kind) return emit(DateTime{*number + (context_.date1904 ? k1904Offset : 0), *date_kind});
+        if (const auto kind = date_style.kind_for(*number))
+            return emit(DateTime{*number + (context_.date1904 ? k1904Offset : 0), *kind});
         emit(*number);
     }
 
@@ -525,40 +524,39 @@ private:
         return std::move(text);
     }
 
-    // `value` is one of the types a Cell holds.
+    // `value` is one of the types a Cell holds, or a view of shared text.
     template <typename T>
     void put(long row, long column, T&& value) {
         const auto r = static_cast<std::size_t>(row);
         const auto c = static_cast<std::size_t>(column);
-        if (rows_.size() <= r) rows_.resize(r + 1);
-        Row& target = rows_[r];
-        // The budget counts allocated room, not just used cells.
-        const std::size_t room_before = target.capacity();
-        // Rows of one sheet tend to be alike: start each at the last width seen.
-        if (room_before == 0 && last_width_ > c) target.reserve(last_width_);
-        // Cells mostly come in column order: append them without a blank first.
-        const bool append = target.size() == c;
-        if (append) target.emplace_back(std::move(value));
-        else if (target.size() < c) target.resize(c + 1);
-        grid_cells_ += target.capacity() - room_before;
-        if (grid_cells_ > context_.max_cells)
-            throw SheetError("超过 " + std::to_string(context_.max_cells) + " 个单元格，太大了");
-        Cell& placed = append ? target.back() : (target[c] = std::move(value));
-        if constexpr (std::is_same_v<std::decay_t<T>, std::string>) {
-            text_bytes_ += std::get<std::string>(placed).size();
+        if (r >= context_.max_rows) throw RowLimitReached(context_.max_rows);
+        // The budget counts the room rows of cells would take, padding included.
+        if (widths_.size() <= r) widths_.resize(r + 1);
+        if (c >= widths_[r]) {
+            grid_cells_ += c + 1 - widths_[r];
+            widths_[r] = static_cast<std::uint16_t>(c + 1);
+            if (grid_cells_ > context_.max_cells)
+                throw SheetError("超过 " + std::to_string(context_.max_cells) + " 个单元格，太大了");
+        }
+        using V = std::decay_t<T>;
+        if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>) {
+            text_bytes_ += value.size();
             if (text_bytes_ > kMaxSheetTextBytes)
                 throw SheetError("的文字超过 " + std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
         }
-        last_width_ = target.size();
+        if constexpr (std::is_same_v<V, std::string_view>)
+            sink_.text(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), value);
+        else
+            sink_.cell(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), Cell(std::forward<T>(value)));
     }
 
     const SheetContext& context_;
-    Rows rows_;
+    CellSink& sink_;
+    std::vector<std::uint16_t> widths_;  // of each row so far, for the budget
     long row_ = -1;
     long next_column_ = 0;
     std::size_t grid_cells_ = 0;
     std::size_t text_bytes_ = 0;
-    std::size_t last_width_ = 0;
     std::string value_, inline_;
     std::string_view raw_value_;  // the <v> text where it stands, when value_is_raw_
     TextRun piece_;
@@ -575,9 +573,13 @@ Rows parse_sheet(std::string_view xml, const SheetContext& context) {
 }
 
 Rows parse_sheet(XmlScanner& scanner, const SheetContext& context) {
-    SheetBuilder builder(context);
-    builder.parse(scanner);
-    return builder.take();
+    RowsCollector rows;
+    parse_sheet(scanner, context, rows);
+    return rows.take();
+}
+
+void parse_sheet(XmlScanner& scanner, const SheetContext& context, CellSink& sink) {
+    SheetBuilder(context, sink).parse(scanner);
 }
 
 }  // namespace formats::xlsx

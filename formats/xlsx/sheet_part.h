@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/cell_sink.h"
+#include "formats/date_format.h"
 #include "formats/xlsx/shared_strings.h"
 
 namespace formats::xlsx {
@@ -21,9 +23,10 @@ inline constexpr std::size_t kMaxGridCells = std::size_t{1} << 24;
 
 struct SheetContext {
     const SharedStrings* shared_strings = nullptr;
-    const std::vector<std::optional<DateKind>>* date_styles = nullptr;
+    const std::vector<DateStyle>* date_styles = nullptr;
     bool date1904 = false;
     std::size_t max_cells = kMaxGridCells;
+    std::size_t max_rows = ReadLimits{}.max_rows;  // a value in a row past it throws RowLimitReached
     // false: every row and cell is read token by token, none matched whole
     // in its usual written shape. Both ways must give the same rows; tests
     // hold them against each other.
@@ -40,5 +43,7 @@ struct SheetError : std::runtime_error {
 // Throws XmlError for malformed XML and SheetError for impossible content.
 Rows parse_sheet(std::string_view xml, const SheetContext& context);
 Rows parse_sheet(XmlScanner& scanner, const SheetContext& context);
+// The same, handing each cell to `sink` as it is read.
+void parse_sheet(XmlScanner& scanner, const SheetContext& context, CellSink& sink);
 
 }  // namespace formats::xlsx

@@ -20,11 +20,13 @@ class PackageReader {
 public:
     PackageReader(std::string_view bytes, const std::string& name) : name_(name), zip_(bytes, name) {}
 
-    Rows first_sheet() {
+    void first_sheet(CellSink& sink, const ReadLimits& limits) {
         const std::string workbook_part = find_workbook_part();
         const auto workbook_xml = zip_.read(workbook_part, kMaxTreePartBytes);
         if (!workbook_xml) fail(" 已损坏：缺少工作簿部件 " + workbook_part);
         const auto workbook = parse_part(workbook_part, [&] { return parse_workbook(*workbook_xml); });
+        if (workbook.early_format)
+            fail(" 是 Excel 2007 测试版保存的早期非标准 .xlsx 格式，无法读取，请用新版 Excel 打开后另存为 .xlsx 再合并");
         if (!workbook.is_workbook) fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
 
         const std::string rels_part = relationships_part_for(workbook_part);
@@ -42,10 +44,11 @@ public:
 
         const SharedStrings strings = load_shared_strings(rels, workbook_part);
         const auto styles = load_date_styles(rels, workbook_part);
-        const SheetContext context{&strings, &styles, workbook.date1904};
+        SheetContext context{&strings, &styles, workbook.date1904};
+        context.max_rows = limits.max_rows;
         try {
             XmlScanner scanner(*sheet_stream);
-            return parse_part(sheet_part, [&] { return parse_sheet(scanner, context); });
+            parse_part(sheet_part, [&] { parse_sheet(scanner, context, sink); });
         } catch (const SheetError& e) {
             fail(" 的第一个工作表" + std::string(e.what()));
         }
@@ -64,14 +67,19 @@ private:
     }
 
     std::string find_workbook_part() const {
+        bool rels_damaged = false;
         if (const auto xml = zip_.read("_rels/.rels", kMaxTreePartBytes)) {
-            const auto rels = parse_part("_rels/.rels", [&] { return parse_relationships(*xml); });
-            for (const auto& rel : rels)
-                if (!rel.external && is_type(rel, "officeDocument")) return resolve_target("", rel.target);
+            try {
+                for (const auto& rel : parse_relationships(*xml))
+                    if (!rel.external && is_type(rel, "officeDocument")) return resolve_target("", rel.target);
+            } catch (const XmlError&) {
+                rels_damaged = true;
+            }
         }
-        // Packages that lost their relationships still open in Excel when the
-        // workbook sits where Excel puts it.
+        // Packages that lost their relationships, or hold them damaged, still
+        // open in Excel when the workbook sits where Excel puts it.
         if (zip_.has("xl/workbook.xml")) return "xl/workbook.xml";
+        if (rels_damaged) fail(" 已损坏：_rels/.rels 不是有效的 XML");
         fail(" 不是 Excel 工作簿：" + not_a_workbook_kind());
     }
 
@@ -112,7 +120,7 @@ private:
         return parse_part(*part, [&] { return parse_shared_strings(scanner); });
     }
 
-    std::vector<std::optional<DateKind>> load_date_styles(const std::vector<Relationship>& rels,
+    std::vector<DateStyle> load_date_styles(const std::vector<Relationship>& rels,
                                                           const std::string& workbook_part) const {
         const auto part = related_part(rels, workbook_part, "styles", "xl/styles.xml");
         const auto stream = part ? zip_.open(*part) : nullptr;
@@ -127,6 +135,14 @@ private:
 
 }  // namespace
 
-Rows read_xlsx(std::string_view bytes, const std::string& name) { return PackageReader(bytes, name).first_sheet(); }
+void read_xlsx(std::string_view bytes, const std::string& name, CellSink& sink, const ReadLimits& limits) {
+    PackageReader(bytes, name).first_sheet(sink, limits);
+}
+
+Rows read_xlsx(std::string_view bytes, const std::string& name) {
+    RowsCollector rows;
+    read_xlsx(bytes, name, rows, {});
+    return rows.take();
+}
 
 }  // namespace formats

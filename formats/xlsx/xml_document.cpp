@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::string_view kSmlTransitional = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kSmlStrict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+constexpr std::string_view kSmlEarly[] = {
+    "http://schemas.microsoft.com/office/excel/2006/2",
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/5/main",
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/7/main",
+};
 constexpr const char* kRelTransitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kRelStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships";
 
@@ -38,6 +43,14 @@ bool is_sml(const xmlNode* n, std::string_view name) {
     if (!n || n->type != XML_ELEMENT_NODE || local_name(n) != name) return false;
     const auto ns = namespace_of(n);
     return ns == kSmlTransitional || ns == kSmlStrict;
+}
+
+bool is_early_sml(const xmlNode* n, std::string_view name) {
+    if (!n || n->type != XML_ELEMENT_NODE || local_name(n) != name) return false;
+    const auto ns = namespace_of(n);
+    for (const auto early : kSmlEarly)
+        if (ns == early) return true;
+    return false;
 }
 
 xmlNode* first_sml_child(xmlNode* parent, std::string_view name) {

@@ -33,6 +33,9 @@ std::string_view namespace_of(const xmlNode* n);
 // True when `n` is the named element of SpreadsheetML, Transitional or Strict.
 bool is_sml(const xmlNode* n, std::string_view name);
 xmlNode* first_sml_child(xmlNode* parent, std::string_view name);
+// True when `n` is the named element in a namespace that Excel 2007's betas
+// used before the standard fixed its own; such files hold a different markup.
+bool is_early_sml(const xmlNode* n, std::string_view name);
 
 // The value of an attribute without namespace.
 std::optional<std::string> attribute(const xmlNode* n, const char* name);

@@ -1,59 +1,121 @@
 #include "formats/xlsx/zip_package.h"
 
-#include <zip.h>
 #include <zlib.h>
 
-#include <climits>
 #include <algorithm>
-#include <memory>
+#include <climits>
+#include <cstring>
 #include <stdexcept>
 
 #include "formats/file_io.h"
 #include "formats/xlsx/crc32.h"
 
+// The zip directory is read here rather than through libzip: libzip turns
+// every entry's DOS time into local time with mktime(), which with TZ unset
+// makes glibc look at /etc/localtime again for each entry (a sixth of a merge
+// of many small workbooks), and it never tells where an entry's bytes start,
+// so they had to be copied out before inflating. A package only needs the
+// central directory and the local headers, laid down in the ZIP application
+// note (APPNOTE.TXT): the end record (with its Zip64 form), one directory
+// record per entry, and a local header in front of each entry's bytes.
+
 namespace formats::xlsx {
 
 namespace {
 
-struct FileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
+constexpr std::uint32_t kEndSignature = 0x06054b50;      // "PK\5\6"
+constexpr std::uint32_t kEnd64Signature = 0x06064b50;    // "PK\6\6"
+constexpr std::uint32_t kEnd64Locator = 0x07064b50;      // "PK\6\7"
+constexpr std::uint32_t kEntrySignature = 0x02014b50;    // "PK\1\2"
+constexpr std::uint32_t kLocalSignature = 0x04034b50;    // "PK\3\4"
+constexpr std::size_t kEndSize = 22, kEnd64Size = 56, kLocatorSize = 20, kEntrySize = 46, kLocalSize = 30;
+constexpr std::uint16_t kStored = 0, kDeflated = 8;
+
+std::uint16_t le16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | std::uint32_t{le16(b, at + 2)} << 16; }
+std::uint64_t le64(std::string_view b, std::size_t at) { return le32(b, at) | std::uint64_t{le32(b, at + 4)} << 32; }
 
 [[noreturn]] void fail(const std::string& name, const std::string& why) {
     throw std::runtime_error(quoted_name(name) + why);
 }
 
-// Why libzip could not open the archive, in the user's words. The content
-// sniffer only hands us files that start like a zip, so a missing central
-// directory almost always means the file was cut short in a download or copy.
-std::string open_failure(int code) {
-    switch (code) {
-        case ZIP_ER_NOZIP:
-        case ZIP_ER_EOF:
-            return " 不完整：文件被截断了（可能没有下载或复制完），无法读取";
-        case ZIP_ER_MULTIDISK:
-            return " 是分卷压缩包的一部分，不是完整的 Excel 工作簿";
-        case ZIP_ER_MEMORY:
-            return " 太大，内存不足，无法读取";
-        default:
-            return " 已损坏：zip 压缩包的目录有错误，无法读取";
-    }
+// The content sniffer only hands us files that start like a zip, so a
+// missing end record almost always means the file was cut short in a
+// download or copy.
+const char* const kTruncated = " 不完整：文件被截断了（可能没有下载或复制完），无法读取";
+const char* const kBadDirectory = " 已损坏：zip 压缩包的目录有错误，无法读取";
+
+std::string corrupt_part(std::string_view part) { return " 已损坏：" + std::string(part) + " 的压缩数据有错误，无法读取"; }
+
+std::string too_big_message(std::string_view part, std::size_t max_bytes) {
+    return " 里的 " + std::string(part) + " 解压后超过 " + std::to_string(max_bytes >> 20) +
+           " MB，可能是恶意构造的压缩包，不予读取";
 }
 
-std::string read_failure(int code, std::string_view part) {
-    const std::string p(part);
-    switch (code) {
-        case ZIP_ER_NOPASSWD:
-        case ZIP_ER_WRONGPASSWD:
-        case ZIP_ER_ENCRNOTSUPP:
-            return " 里的 " + p + " 被加密了，无法读取";
-        case ZIP_ER_COMPNOTSUPP:
-            return " 里的 " + p + " 使用了不支持的压缩方式，无法读取";
-        case ZIP_ER_EOF:
-            return " 不完整：文件被截断了（可能没有下载或复制完），无法读取";
-        default:
-            return " 已损坏：" + p + " 的压缩数据有错误，无法读取";
+// Where the directory lies and how many entries it claims.
+struct Directory {
+    std::uint64_t offset = 0, size = 0, entries = 0;
+    bool split = false;  // the archive spans several disks
+};
+
+// The end record's Zip64 form, which the 32-bit end record defers to when
+// one of its fields is saturated. False when there is none or it is unusable.
+bool read_end64(std::string_view b, std::size_t end_at, Directory& d) {
+    if (end_at < kLocatorSize || le32(b, end_at - kLocatorSize) != kEnd64Locator) return false;
+    const std::uint64_t at = le64(b, end_at - kLocatorSize + 8);
+    if (at > end_at - kLocatorSize || end_at - kLocatorSize - at < kEnd64Size || le32(b, at) != kEnd64Signature)
+        return false;
+    d.split = le32(b, at + 16) != 0 || le32(b, at + 20) != 0 || le64(b, at + 24) != le64(b, at + 32);
+    d.entries = le64(b, at + 32);
+    d.size = le64(b, at + 40);
+    d.offset = le64(b, at + 48);
+    return true;
+}
+
+// The end record nearest the end of the file whose directory lies before it
+// and starts like one. The comment after it may hide what looks like another.
+std::optional<Directory> find_directory(std::string_view b) {
+    if (b.size() < kEndSize) return std::nullopt;
+    const std::size_t lowest = b.size() - kEndSize > 0xFFFF ? b.size() - kEndSize - 0xFFFF : 0;
+    for (std::size_t at = b.size() - kEndSize + 1; at-- > lowest;) {
+        if (le32(b, at) != kEndSignature) continue;
+        Directory d;
+        d.split = le16(b, at + 4) != 0 || le16(b, at + 6) != 0 || le16(b, at + 8) != le16(b, at + 10);
+        d.entries = le16(b, at + 10);
+        d.size = le32(b, at + 12);
+        d.offset = le32(b, at + 16);
+        if ((d.entries == 0xFFFF || d.size == 0xFFFFFFFF || d.offset == 0xFFFFFFFF) && !read_end64(b, at, d))
+            continue;
+        if (d.offset > at || d.size > at - d.offset) continue;
+        if (d.entries > 0 && (d.size < 4 || le32(b, d.offset) != kEntrySignature)) continue;
+        return d;
     }
+    return std::nullopt;
+}
+
+// The Zip64 extra field holds, in this order, each of the sizes and the
+// offset whose 32-bit field is saturated.
+bool apply_zip64_extra(std::string_view extra, bool size_saturated, bool stored_saturated, bool offset_saturated,
+                       std::uint64_t& size, std::uint64_t& stored_size, std::uint64_t& offset) {
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::uint16_t id = le16(extra, at), length = le16(extra, at + 2);
+        if (length > extra.size() - at - 4) return false;
+        if (id == 0x0001) {
+            std::string_view field = extra.substr(at + 4, length);
+            for (auto [saturated, value] : {std::pair{size_saturated, &size}, std::pair{stored_saturated, &stored_size},
+                                             std::pair{offset_saturated, &offset}}) {
+                if (!saturated) continue;
+                if (field.size() < 8) return false;
+                *value = le64(field, 0);
+                field.remove_prefix(8);
+            }
+            return true;
+        }
+        at += 4 + std::size_t{length};
+    }
+    return !size_saturated && !stored_saturated && !offset_saturated;
 }
 
 }  // namespace
@@ -70,46 +132,66 @@ std::string normalized_part_name(std::string_view part) {
     return first == std::string::npos ? std::string() : out.substr(first);
 }
 
-ZipPackage::ZipPackage(std::string_view bytes, const std::string& name) : name_(name), archive_bytes_(bytes.size()) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source) fail(name_, " 太大，内存不足，无法读取");
-    zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (!zip_) {
-        zip_source_free(source);
-        const int code = zip_error_code_zip(&error);
-        zip_error_fini(&error);
-        fail(name_, open_failure(code));
-    }
-    zip_error_fini(&error);
+ZipPackage::ZipPackage(std::string_view bytes, const std::string& name) : name_(name), bytes_(bytes) {
+    read_directory();
+}
 
-    const zip_int64_t count = zip_get_num_entries(zip_, 0);
-    if (count < 0 || static_cast<std::size_t>(count) > kMaxEntries) {
-        zip_discard(zip_);
-        fail(name_, " 的 zip 目录里有 " + std::to_string(count) + " 个条目，远超正常工作簿，不予读取");
-    }
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* entry = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (entry) index_.emplace(normalized_part_name(entry), i);  // the first of duplicates wins
+ZipPackage::~ZipPackage() = default;
+
+void ZipPackage::read_directory() {
+    const auto found = find_directory(bytes_);
+    if (!found) fail(name_, kTruncated);
+    const Directory& d = *found;
+    if (d.split) fail(name_, " 是分卷压缩包的一部分，不是完整的 Excel 工作簿");
+    if (d.entries > kMaxEntries)
+        fail(name_, " 的 zip 目录里有 " + std::to_string(d.entries) + " 个条目，远超正常工作簿，不予读取");
+    const std::string_view directory = bytes_.substr(d.offset, d.size);
+    entries_.reserve(d.entries);
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < d.entries; ++i) {
+        if (directory.size() - at < kEntrySize || le32(directory, at) != kEntrySignature) fail(name_, kBadDirectory);
+        const std::size_t name_size = le16(directory, at + 28), extra_size = le16(directory, at + 30),
+                          comment_size = le16(directory, at + 32);
+        if (directory.size() - at - kEntrySize < name_size + extra_size + comment_size) fail(name_, kBadDirectory);
+        Entry e;
+        e.flags = le16(directory, at + 8);
+        e.method = le16(directory, at + 10);
+        e.crc = le32(directory, at + 16);
+        e.stored_size = le32(directory, at + 20);
+        e.size = le32(directory, at + 24);
+        e.local_header = le32(directory, at + 42);
+        const std::string_view entry_name = directory.substr(at + kEntrySize, name_size);
+        const std::string_view extra = directory.substr(at + kEntrySize + name_size, extra_size);
+        if (!apply_zip64_extra(extra, e.size == 0xFFFFFFFF, e.stored_size == 0xFFFFFFFF,
+                               e.local_header == 0xFFFFFFFF, e.size, e.stored_size, e.local_header))
+            fail(name_, kBadDirectory);
+        // Readers disagree on which of two same-named entries counts, so the
+        // same file would merge differently depending on who reads it.
+        if (!index_.emplace(normalized_part_name(entry_name), entries_.size()).second)
+            fail(name_, " 已损坏：zip 压缩包里有两个同名的部件 " + std::string(entry_name) +
+                            "，不同的程序会读出不同的内容，不予读取");
+        entries_.push_back(e);
+        at += kEntrySize + name_size + extra_size + comment_size;
     }
 }
 
-ZipPackage::~ZipPackage() {
-    if (zip_) zip_discard(zip_);
-}
-
-std::optional<long long> ZipPackage::index_of(std::string_view part) const {
+const ZipPackage::Entry* ZipPackage::entry(std::string_view part) const {
     const auto it = index_.find(normalized_part_name(part));
-    if (it == index_.end()) return std::nullopt;
-    return it->second;
+    return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
-bool ZipPackage::has(std::string_view part) const { return index_of(part).has_value(); }
+bool ZipPackage::has(std::string_view part) const { return entry(part) != nullptr; }
 
-static std::string too_big_message(std::string_view part, std::size_t max_bytes) {
-    return " 里的 " + std::string(part) + " 解压后超过 " + std::to_string(max_bytes >> 20) +
-           " MB，可能是恶意构造的压缩包，不予读取";
+// The entry's bytes, behind its local header; a package whose directory
+// points past its end is damaged.
+std::string_view ZipPackage::stored_bytes(const Entry& e, std::string_view part) const {
+    if (e.local_header > bytes_.size() || bytes_.size() - e.local_header < kLocalSize ||
+        le32(bytes_, e.local_header) != kLocalSignature)
+        fail(name_, corrupt_part(part));
+    const std::uint64_t start =
+        e.local_header + kLocalSize + le16(bytes_, e.local_header + 26) + le16(bytes_, e.local_header + 28);
+    if (start > bytes_.size() || e.stored_size > bytes_.size() - start) fail(name_, corrupt_part(part));
+    return bytes_.substr(start, e.stored_size);
 }
 
 PartStream::PartStream(std::string name, std::string part, std::size_t max_bytes)
@@ -121,23 +203,15 @@ PartStream::~PartStream() {
 
 void PartStream::fail(const std::string& why) const { formats::xlsx::fail(name_, why); }
 
-void PartStream::fail_corrupt() const { fail(" 已损坏：" + part_ + " 的压缩数据有错误，无法读取"); }
+void PartStream::fail_corrupt() const { fail(corrupt_part(part_)); }
 
 std::size_t PartStream::read(char* out, std::size_t max) {
     if (done_ || max == 0) return 0;
-    if (!z_) {
-        const std::size_t n = std::min(max, whole_.size() - whole_at_);
-        std::copy_n(whole_.data() + whole_at_, n, out);
-        whole_at_ += n;
-        done_ = whole_at_ == whole_.size();
-        return n;
-    }
-    return inflate_into(out, max);
+    return z_ ? inflate_into(out, max) : copy_into(out, max);
 }
 
-// Deflated parts, nearly all of them, are inflated here with zlib straight
-// into the caller's buffer: libzip's layered reading costs more than the
-// inflating itself on large sheets.
+// Deflated parts, nearly all of them, are inflated with zlib straight from
+// the package into the caller's buffer.
 std::size_t PartStream::inflate_into(char* out, std::size_t max) {
     z_stream& z = *z_;
     z.next_out = reinterpret_cast<Bytef*>(out);
@@ -145,9 +219,9 @@ std::size_t PartStream::inflate_into(char* out, std::size_t max) {
     const uInt room = z.avail_out;
     while (z.avail_out > 0 && !done_) {
         if (z.avail_in == 0) {
-            if (fed_ == deflated_.size()) fail_corrupt();  // the stream ends before its end marker
-            const std::size_t chunk = std::min<std::size_t>(deflated_.size() - fed_, UINT_MAX);
-            z.next_in = reinterpret_cast<Bytef*>(deflated_.data() + fed_);
+            if (fed_ == stored_.size()) fail_corrupt();  // the stream ends before its end marker
+            const std::size_t chunk = std::min<std::size_t>(stored_.size() - fed_, UINT_MAX);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored_.data() + fed_));
             z.avail_in = static_cast<uInt>(chunk);
             fed_ += chunk;
         }
@@ -156,50 +230,51 @@ std::size_t PartStream::inflate_into(char* out, std::size_t max) {
         else if (status != Z_OK) fail_corrupt();
     }
     const std::size_t produced = room - z.avail_out;
-    total_ += produced;
-    if (total_ > max_bytes_) fail(too_big_message(part_, max_bytes_));
-    crc_ = crc32_update(crc_, out, produced);
-    if (done_) finish_checks();
+    count(out, produced);
     return produced;
 }
 
-void PartStream::finish_checks() const {
-    if (total_ != declared_size_ || crc_ != declared_crc_) fail_corrupt();
+std::size_t PartStream::copy_into(char* out, std::size_t max) {
+    const std::size_t n = std::min(max, stored_.size() - fed_);
+    std::memcpy(out, stored_.data() + fed_, n);
+    fed_ += n;
+    done_ = fed_ == stored_.size();
+    count(out, n);
+    return n;
+}
+
+void PartStream::count(const char* out, std::size_t produced) {
+    total_ += produced;
+    if (total_ > max_bytes_) fail(too_big_message(part_, max_bytes_));
+    crc_ = crc32_update(crc_, out, produced);
+    if (done_ && (total_ != declared_size_ || crc_ != declared_crc_)) fail_corrupt();
 }
 
 std::unique_ptr<PartStream> ZipPackage::open(std::string_view part, std::size_t max_bytes) const {
-    const auto index = index_of(part);
-    if (!index) return nullptr;
-    const auto at = static_cast<zip_uint64_t>(*index);
+    const Entry* e = entry(part);
+    if (!e) return nullptr;
     std::unique_ptr<PartStream> stream(new PartStream(name_, std::string(part), max_bytes));
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_, at, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > max_bytes)
-        stream->fail(too_big_message(part, max_bytes));
-    constexpr zip_uint64_t kNeeded =
-        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((st.valid & kNeeded) != kNeeded || st.comp_method != ZIP_CM_DEFLATE || st.encryption_method != ZIP_EM_NONE) {
-        stream->whole_ = read_through_libzip(at, st, part, max_bytes);
-        stream->done_ = stream->whole_.empty();
-        return stream;
+    if (e->flags & 1) fail(name_, " 里的 " + std::string(part) + " 被加密了，无法读取");
+    if (e->method != kStored && e->method != kDeflated)
+        fail(name_, " 里的 " + std::string(part) + " 使用了不支持的压缩方式，无法读取");
+    if (e->size > max_bytes) stream->fail(too_big_message(part, max_bytes));
+    stream->stored_ = stored_bytes(*e, part);
+    stream->declared_size_ = e->size;
+    stream->declared_crc_ = e->crc;
+    if (e->method == kStored) {
+        if (e->stored_size != e->size) stream->fail_corrupt();
+    } else {
+        stream->z_ = std::make_unique<z_stream>();
+        if (inflateInit2(stream->z_.get(), -MAX_WBITS) != Z_OK) {
+            stream->z_.reset();
+            fail(name_, " 太大，内存不足，无法读取");
+        }
     }
-    // The directory may claim more compressed bytes than the whole file holds.
-    if (st.comp_size > archive_bytes_) fail(name_, read_failure(ZIP_ER_INCONS, part));
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, at, ZIP_FL_COMPRESSED));
-    if (!file) fail(name_, read_failure(zip_error_code_zip(zip_get_error(zip_)), part));
-    stream->deflated_.resize(static_cast<std::size_t>(st.comp_size));
-    const zip_int64_t got = zip_fread(file.get(), stream->deflated_.data(), stream->deflated_.size());
-    if (got < 0 || static_cast<std::size_t>(got) != stream->deflated_.size())
-        fail(name_, read_failure(got < 0 ? zip_error_code_zip(zip_file_get_error(file.get())) : ZIP_ER_EOF, part));
-    stream->declared_size_ = st.size;
-    stream->declared_crc_ = st.crc;
-    stream->crc_ = 0;
-    stream->z_ = std::make_unique<z_stream>();
-    if (inflateInit2(stream->z_.get(), -MAX_WBITS) != Z_OK) {
-        stream->z_.reset();
-        fail(name_, " 太大，内存不足，无法读取");
+    // An empty part: nothing to inflate, but its directory entry must agree.
+    if (e->size == 0 && (e->method == kStored || e->stored_size == 0)) {
+        stream->done_ = true;
+        if (e->crc != 0) stream->fail_corrupt();
     }
-    if (st.size == 0 && st.comp_size == 0) stream->done_ = true;
     return stream;
 }
 
@@ -218,44 +293,11 @@ std::optional<std::string> ZipPackage::read(std::string_view part, std::size_t m
     return out;
 }
 
-std::string ZipPackage::read_through_libzip(std::uint64_t at, const zip_stat_t& st, std::string_view part,
-                                            std::size_t max_bytes) const {
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, at, 0));
-    if (!file) fail(name_, read_failure(zip_error_code_zip(zip_get_error(zip_)), part));
-    // The declared size only sizes the first allocation: the loop below is
-    // what enforces the cap, since a bomb may lie about its size.
-    std::string out;
-    out.resize(st.valid & ZIP_STAT_SIZE ? static_cast<std::size_t>(st.size) + 1 : std::size_t{1} << 16);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == out.size()) {
-            if (out.size() > max_bytes) fail(name_, too_big_message(part, max_bytes));
-            out.resize(std::min(out.size() * 2, max_bytes + 1));
-        }
-        const zip_int64_t got = zip_fread(file.get(), out.data() + filled, out.size() - filled);
-        if (got < 0) fail(name_, read_failure(zip_error_code_zip(zip_file_get_error(file.get())), part));
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    if (filled > max_bytes) fail(name_, too_big_message(part, max_bytes));
-    out.resize(filled);
-    return out;
-}
-
 std::optional<std::string> ZipPackage::read_compressed(std::string_view part, std::size_t* inflated_size) const {
-    const auto index = index_of(part);
-    if (!index) return std::nullopt;
-    const auto at = static_cast<zip_uint64_t>(*index);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_, at, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size > kMaxPartBytes)
-        return std::nullopt;
-    if (inflated_size) *inflated_size = static_cast<std::size_t>(st.size);
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip_, at, ZIP_FL_COMPRESSED));
-    if (!file) return std::nullopt;
-    std::string out(static_cast<std::size_t>(st.comp_size), '\0');
-    if (zip_fread(file.get(), out.data(), out.size()) != static_cast<zip_int64_t>(out.size())) return std::nullopt;
-    return out;
+    const Entry* e = entry(part);
+    if (!e || e->method != kDeflated) return std::nullopt;
+    if (inflated_size) *inflated_size = static_cast<std::size_t>(e->size);
+    return std::string(stored_bytes(*e, part));
 }
 
 }  // namespace formats::xlsx

@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-typedef struct zip zip_t;
-struct zip_stat;
 struct z_stream_s;
 
 namespace formats::xlsx {
@@ -21,8 +20,9 @@ inline constexpr std::size_t kMaxPartBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxEntries = 100000;
 
 // The inflated bytes of one part, a piece at a time, so that a large sheet
-// never has to sit in memory whole. Checks the cap, the declared size and
-// the CRC as it goes; throws with the user's message when one fails.
+// never has to sit in memory whole. The part's stored bytes are read where
+// they lie in the package. Checks the cap, the declared size and the CRC as
+// it goes; throws with the user's message when one fails.
 class PartStream {
 public:
     ~PartStream();
@@ -33,7 +33,7 @@ public:
     std::size_t read(char* out, std::size_t max);
     // The inflated size the zip directory declares: a guide for sizing
     // buffers, never a bound (read() enforces the cap whatever it says).
-    std::uint64_t size_hint() const { return z_ ? declared_size_ : whole_.size(); }
+    std::uint64_t size_hint() const { return declared_size_; }
 
 private:
     friend class ZipPackage;
@@ -41,27 +41,26 @@ private:
     [[noreturn]] void fail(const std::string& why) const;
     [[noreturn]] void fail_corrupt() const;
     std::size_t inflate_into(char* out, std::size_t max);
-    void finish_checks() const;
+    std::size_t copy_into(char* out, std::size_t max);
+    void count(const char* out, std::size_t produced);
 
     std::string name_, part_;
     std::size_t max_bytes_;
-    // Deflated parts: the raw stream and zlib's state.
-    std::string deflated_;
+    std::string_view stored_;  // the part's bytes in the package, deflated or as they are
     std::size_t fed_ = 0;
-    std::unique_ptr<z_stream_s> z_;
+    std::unique_ptr<z_stream_s> z_;  // deflated parts only
     std::uint64_t declared_size_ = 0;
     std::uint32_t declared_crc_ = 0;
     std::uint32_t crc_ = 0;
-    // Other parts (stored, or methods zlib does not handle) are read whole through libzip.
-    std::string whole_;
-    std::size_t whole_at_ = 0;
     std::uint64_t total_ = 0;
     bool done_ = false;
 };
 
 class ZipPackage {
 public:
-    // `bytes` must outlive the package. `name` is the file's path, for messages.
+    // `bytes` must outlive the package and every part opened from it. `name`
+    // is the file's path, for messages. Throws when the zip directory cannot
+    // be read or names one part twice.
     ZipPackage(std::string_view bytes, const std::string& name);
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
@@ -80,14 +79,23 @@ public:
     std::optional<std::string> read_compressed(std::string_view part, std::size_t* inflated_size) const;
 
 private:
-    std::optional<long long> index_of(std::string_view part) const;
-    std::string read_through_libzip(std::uint64_t at, const zip_stat& st, std::string_view part,
-                                    std::size_t max_bytes) const;
+    // One entry of the central directory.
+    struct Entry {
+        std::uint64_t local_header = 0;  // offset of the entry's local header
+        std::uint64_t stored_size = 0;   // compressed size
+        std::uint64_t size = 0;          // inflated size
+        std::uint32_t crc = 0;
+        std::uint16_t method = 0;        // 0 stored, 8 deflated
+        std::uint16_t flags = 0;         // bit 0: encrypted
+    };
+    void read_directory();
+    const Entry* entry(std::string_view part) const;
+    std::string_view stored_bytes(const Entry& e, std::string_view part) const;
 
     std::string name_;
-    std::size_t archive_bytes_ = 0;
-    zip_t* zip_ = nullptr;
-    std::map<std::string, long long, std::less<>> index_;
+    std::string_view bytes_;
+    std::vector<Entry> entries_;
+    std::map<std::string, std::size_t, std::less<>> index_;
 };
 
 // Lower case, forward slashes, no leading slash: the key under which parts are found.

@@ -65,20 +65,37 @@ TEST(Layout, WidgetsInOrderWithTextsAndPositions) {
     EXPECT_FALSE(window.file_path.has_value());
 }
 
-// Nothing clipped, nothing overlapping, inside the window's fixed size.
+// Nothing clipped, nothing overlapping, inside the window's fixed size, with
+// every text the labels take. Also run at 125% and 150% display scaling.
 TEST(Layout, EveryTextFitsAndNothingOverlaps) {
     process window{process::without_event_loop};
+    const char* const paths[] = {
+        "操作路径：",
+        "操作路径：∑(っ°Д°;)っ卧槽，目录路径不见了",
+        "操作路径：D:/会计部门共享资料/历年银行流水与对账单/2026年度/第四季度/十二月份银行对账单明细",
+    };
+    const char* const statuses[] = {
+        "合并状况：合并还未开始─━ _ ─━✧", "合并状况：合并中…", "合并状况：合并中…（9999/9999）",
+        "合并状况：合并成功（づ￣3￣）づ╭❤～", "合并状况：合并失败┭┮﹏┭┮",
+    };
     const QList<QWidget*> widgets = window.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < widgets.size(); ++i) {
-        const QWidget* w = widgets[i];
-        SCOPED_TRACE(shown_text(w).toStdString());
-        EXPECT_TRUE(window.root->rect().contains(w->geometry()));
-        if (w != window.numsEntry) {
-            EXPECT_GE(w->width(), w->sizeHint().width());
-            EXPECT_GE(w->height(), w->sizeHint().height());
+    for (const char* path : paths) {
+        for (const char* status : statuses) {
+            window.var_file_path.set(QString::fromUtf8(path));
+            window.status.set(QString::fromUtf8(status));
+            for (qsizetype i = 0; i < widgets.size(); ++i) {
+                const QWidget* w = widgets[i];
+                SCOPED_TRACE(shown_text(w).toStdString());
+                EXPECT_TRUE(window.root->rect().contains(w->geometry()));
+                if (w != window.numsEntry) {
+                    EXPECT_GE(w->width(), w->sizeHint().width());
+                    EXPECT_GE(w->height(), w->sizeHint().height());
+                }
+                for (qsizetype j = i + 1; j < widgets.size(); ++j)
+                    EXPECT_FALSE(w->geometry().intersects(widgets[j]->geometry()))
+                        << shown_text(widgets[j]).toStdString();
+            }
         }
-        for (qsizetype j = i + 1; j < widgets.size(); ++j)
-            EXPECT_FALSE(w->geometry().intersects(widgets[j]->geometry())) << shown_text(widgets[j]).toStdString();
     }
 }
 

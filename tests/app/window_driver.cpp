@@ -1,7 +1,10 @@
 #include "window_driver.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,8 +25,12 @@ std::vector<seen_dialog> answering_dialogs(const std::function<void()>& action,
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog || !dialog->isVisible()) return;
         seen_dialog record{QString::fromUtf8(dialog->metaObject()->className()), dialog->windowTitle(), {},
-                           QApplication::overrideCursor() != nullptr};
+                           QApplication::overrideCursor() != nullptr, {}};
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) record.text = box->text();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty()) record.shown << label->text();
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisible() && !button->text().isEmpty()) record.shown << button->text();
         seen.push_back(record);
         if (answer)
             answer(dialog);
@@ -52,6 +59,15 @@ std::vector<seen_dialog> choose_folder(process& window, const std::string& folde
 
 std::vector<seen_dialog> press(QPushButton* button) {
     return answering_dialogs([&] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+void post_click(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, Qt::LeftButton, held, Qt::NoModifier));
+    }
 }
 
 void type_header_count(process& window, const QString& text) {

@@ -2,6 +2,7 @@
 // Drives the real window the way a user would: clicks, typing, and answers to
 // the modal dialogs that the window opens and waits on.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct seen_dialog {
     QString title;
     QString text;   // a message box's message
     bool busy_cursor = false;
+    QStringList shown;  // every visible label and button text, as the user reads them
 };
 
 // Runs `action`; every modal dialog it opens is recorded, then handed to
@@ -30,6 +32,10 @@ std::vector<seen_dialog> choose_folder(process& window, const std::string& folde
 
 // Clicks a button and answers any warning box.
 std::vector<seen_dialog> press(QPushButton* button);
+
+// Queues a left click on `widget`, as the window system hands one over: it is
+// handled whenever the application next handles its events.
+void post_click(QWidget* widget);
 
 // Replaces the entry's text by typing, as a user would.
 void type_header_count(process& window, const QString& text);

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,3 +249,214 @@ TEST_F(Window, FailureAfterSuccessShowsFailure) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// Clicks `button` and runs `inside` as soon as the window handles events
+// again, which is during the merge that the click starts.
+std::vector<seen_dialog> during_merge(QPushButton* button, const std::function<void()>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        inside();
+    });
+    const auto seen = window_driver::answering_dialogs([&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(ran);
+    return seen;
+}
+
+// A folder dragged from the file manager, as it arrives at the window.
+struct dragged {
+    QMimeData data;
+    explicit dragged(const QList<QUrl>& urls) { data.setUrls(urls); }
+    QDropEvent* event(QEvent::Type type, QPointF at) {
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        if (type == QEvent::DragEnter)
+            return new QDragEnterEvent(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        return new QDropEvent(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    }
+};
+
+}  // namespace
+
+// Clicks, a dropped folder and a request to close that reach the window during
+// a merge are dropped, not kept to run after it, even when they arrive as the
+// merge ends. The same input afterwards does run.
+TEST_F(Window, InputDuringAMergeIsDropped) {
+    fill_folder();
+    choose_folder(window, dir.path());
+    testing_support::TempDir other("tamsorel-other");
+    dragged drag({QUrl::fromLocalFile(QString::fromStdString(other.path()))});
+    QWindow* const handle = window.root->windowHandle();
+    QPushButton* const buttons[] = {window.button_file_path, window.button_csv_merge, window.button_merge,
+                                    window.button_sheets_merge};
+    const auto post_clicks_and_close = [&] {
+        for (QPushButton* b : buttons) window_driver::post_click(b);
+        QApplication::postEvent(handle, new QCloseEvent);
+    };
+
+    window.root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.root.get()));
+    // The folder was dragged in before the merge started and is let go during it.
+    std::unique_ptr<QDropEvent> enter(drag.event(QEvent::DragEnter, {20, 20}));
+    QApplication::sendEvent(handle, enter.get());
+    ASSERT_TRUE(enter->isAccepted());
+    const auto seen = during_merge(window.button_merge, [&] {
+        for (QPushButton* b : buttons) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), window.numsEntry);
+        QApplication::postEvent(handle, drag.event(QEvent::Drop, {20, 20}));
+        post_clicks_and_close();
+        // Once more when the merge has surely ended but the window has not yet taken it in.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.label_status->text().endsWith(QString::fromUtf8("（2/2）")); }));
+        post_clicks_and_close();
+    });
+    expect_success(seen);  // a chooser opened afterwards would be seen here
+    const auto sheets = read_with_xlrd(output());
+    ASSERT_EQ(sheets.size(), 1u) << "a sheet-per-workbook merge ran after the one asked for";
+    EXPECT_EQ(sheets[0].name, "合并表");
+    expect_stacked(sheets[0].rows, {{"名称", "数量"}, {"苹果", 3.0}, {"梨", 1.5}, {"桃", 7.0}});
+    EXPECT_EQ(window.file_path, dir.path());
+    EXPECT_TRUE(window.root->isVisible());
+    // Focus is back on the button pressed; the entry, where the next key would
+    // replace the count, never took it.
+    EXPECT_EQ(QApplication::focusWidget(), window.button_merge);
+
+    for (QPushButton* b : buttons) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    window_driver::answering_dialogs([&] {
+        window_driver::post_click(window.button_sheets_merge);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(read_with_xlrd(output()).size(), 2u);
+    QApplication::postEvent(handle, drag.event(QEvent::DragEnter, {20, 20}));
+    QApplication::postEvent(handle, drag.event(QEvent::Drop, {20, 20}));
+    QApplication::postEvent(handle, new QCloseEvent);
+    QApplication::processEvents();
+    EXPECT_EQ(window.file_path, other.path());
+    EXPECT_FALSE(window.root->isVisible());
+}
+
+// From the moment a merge starts the status says so, then counts the files
+// done up to the total, while the window goes on handling events.
+TEST_F(Window, StatusShowsProgressWhileMerging) {
+    for (int i = 0; i < 6; ++i) fixtures::write_gbk(dir / ("第" + std::to_string(i) + "期.csv"), "名称\n张三\n");
+    choose_folder(window, dir.path());
+    QStringList shown;
+    const auto seen = during_merge(window.button_csv_merge, [&] {
+        shown << window.label_status->text();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (shown.back() != window.label_status->text()) shown << window.label_status->text();
+            return shown.back().endsWith(QString::fromUtf8("（6/6）"));
+        }));
+    });
+    expect_success(seen);
+    ASSERT_GE(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_EQ(shown.front(), QString::fromUtf8("合并状况：合并中…"));
+    const QRegularExpression counted(QString::fromUtf8("^合并状况：合并中…（(\\d)/6）$"));
+    int last = -1;
+    for (qsizetype i = 1; i < shown.size(); ++i) {
+        const QRegularExpressionMatch match = counted.match(shown[i]);
+        ASSERT_TRUE(match.hasMatch()) << shown[i].toStdString();
+        EXPECT_GT(match.captured(1).toInt(), last);
+        last = match.captured(1).toInt();
+    }
+    EXPECT_EQ(last, 6);
+}
+
+// Qt's own chooser and warning box: every label and button in Chinese.
+TEST_F(Window, StandardDialogsSpeakChinese) {
+    const auto chooser = choose_folder(window, "");
+    const auto warning = press(window.button_merge);
+    ASSERT_EQ(chooser.size(), 1u);
+    ASSERT_EQ(warning.size(), 1u);
+    EXPECT_TRUE(chooser[0].shown.contains(QString::fromUtf8("取消"))) << chooser[0].shown.join('|').toStdString();
+    EXPECT_TRUE(warning[0].shown.contains(QString::fromUtf8("确定"))) << warning[0].shown.join('|').toStdString();
+    // An access key stays a Latin letter in brackets: 选择(&C).
+    const QRegularExpression access_key(QStringLiteral("\\(&[A-Z]\\)")), latin(QStringLiteral("[A-Za-z]"));
+    for (const auto* dialog : {&chooser[0], &warning[0]})
+        for (QString text : dialog->shown)
+            if (text != dialog->text) {
+                EXPECT_FALSE(text.remove(access_key).contains(latin)) << text.toStdString();
+            }
+    // The chooser's type column names a folder as its icon provider does.
+    EXPECT_FALSE(QApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms").contains(latin));
+}
+
+// A long path gives up characters from its middle; the folder's own name stays
+// whole, and the whole path is in the tooltip.
+TEST_F(Window, LongPathKeepsTheFolderNameWhole) {
+    const std::string deep = dir / "会计部门共享资料/历年银行流水与对账单/2026年度/第四季度";
+    const struct {
+        std::string folder;
+        bool shortened;
+        std::string kept_end;  // what a shortened path still ends with
+    } cases[] = {
+        {dir / "短", false, ""},
+        {deep + "/十二月份银行对账单明细", true, "/十二月份银行对账单明细"},
+        // A last name too wide for the label by itself loses its own middle.
+        {deep + "/" + std::string(20, 'W') + "十二月份银行对账单明细和附件清单及说明", true, "附件清单及说明"},
+    };
+    const QString prefix = QString::fromUtf8("操作路径：");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directories(formats::to_path(c.folder));
+        choose_folder(window, c.folder);
+        const QString path = QString::fromStdString(c.folder), shown = window.label_file_path->text();
+        EXPECT_EQ(window.var_file_path.get(), prefix + path);
+        EXPECT_EQ(window.label_file_path->toolTip(), path);
+        EXPECT_LE(window.label_file_path->geometry().right(), window.root->width() - 10);
+        EXPECT_GE(window.label_file_path->width(), window.label_file_path->sizeHint().width());
+        if (!c.shortened) {
+            EXPECT_EQ(shown, prefix + path);
+            continue;
+        }
+        EXPECT_TRUE(shown.startsWith(prefix + "/")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(c.kept_end))) << shown.toStdString();
+    }
+}
+
+// A folder dropped anywhere on the window, the entry included, is chosen as
+// the chooser would; anything else is turned away. The drop never asks the
+// file manager to move the folder.
+TEST_F(Window, DroppedFolderIsChosen) {
+    std::filesystem::create_directory(formats::to_path(dir / "账单"));
+    testing_support::write_file(dir / "a.csv", "h\n");
+    const QString folder = QString::fromStdString(dir / "账单");
+    const struct {
+        const char* what;
+        QList<QUrl> urls;
+        bool taken;
+    } cases[] = {
+        {"a folder", {QUrl::fromLocalFile(folder)}, true},
+        {"a folder with a trailing slash", {QUrl::fromLocalFile(folder + "/")}, true},
+        {"a file", {QUrl::fromLocalFile(QString::fromStdString(dir / "a.csv"))}, false},
+        {"two folders", {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(QString::fromStdString(dir.path()))}, false},
+        {"a web address", {QUrl("https://example.com/账单")}, false},
+    };
+    for (const auto& c : cases) {
+        for (QWidget* target : {static_cast<QWidget*>(window.label_status), static_cast<QWidget*>(window.numsEntry)}) {
+            SCOPED_TRACE(std::string(c.what) + " on " + target->metaObject()->className());
+            window.file_path.reset();
+            window.var_file_path.set(QString::fromUtf8("操作路径："));
+            dragged drag(c.urls);
+            const QPointF at = target->mapTo(window.root.get(), QRectF(target->rect()).center());
+            std::unique_ptr<QDropEvent> enter(drag.event(QEvent::DragEnter, at));
+            QApplication::sendEvent(window.root->windowHandle(), enter.get());
+            EXPECT_EQ(enter->isAccepted(), c.taken);
+            std::unique_ptr<QDropEvent> drop(drag.event(QEvent::Drop, at));
+            QApplication::sendEvent(window.root->windowHandle(), drop.get());
+            if (!c.taken) {
+                EXPECT_FALSE(window.file_path.has_value());
+                continue;
+            }
+            EXPECT_NE(drop->dropAction(), Qt::MoveAction);
+            EXPECT_EQ(window.file_path, dir / "账单");
+            EXPECT_EQ(window.label_file_path->text(), QString::fromUtf8("操作路径：") + folder);
+            EXPECT_EQ(window.numsEntry->text(), "1");
+        }
+    }
+}

@@ -33,17 +33,13 @@ Rows text_rows(std::initializer_list<const char*> firsts) {
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 // A folder whose name ends in a space, so that any trimming of the typed line
-// misses it, holding two .csv files; which one comes first depends on the listing.
+// misses it, holding two .csv files, merged in month order.
 class CsvFolder {
 public:
     CsvFolder() : path_(dir_ / "账单 ") {
         std::filesystem::create_directory(formats::to_path(path_));
-        std::vector<std::string> order;
-        for (const char* name : {"一月.csv", "二月.csv"}) testing_support::write_file(path_ + "/" + name, "");
-        for (const auto& e : std::filesystem::directory_iterator(formats::to_path(path_)))
-            order.push_back(formats::from_path(e.path()));
-        testing_support::write_file(order.at(0), "h\na\n");
-        testing_support::write_file(order.at(1), "h\nh2\nb\n");
+        testing_support::write_file(path_ + "/一月.csv", "h\na\n");
+        testing_support::write_file(path_ + "/二月.csv", "h\nh2\nb\n");
     }
     const std::string& path() const { return path_; }
     Rows merged() const { return testing_support::read_with_xlrd(path_ + "/合并表.xls").at(0).rows; }
@@ -112,6 +108,41 @@ TEST(Console, FailuresGoToStandardErrorWithNonZeroStatus) {
     }
 }
 
+// A pasted path often comes quoted and followed by blanks; those are dropped
+// only when the line as typed is no folder. A folder that cannot be listed is
+// refused before the header-row question.
+TEST(Console, TypedFolderIsCheckedAtOnce) {
+    TempDir dir;
+    const std::string folder = dir / "十二月 账单";
+    std::filesystem::create_directory(formats::to_path(folder));
+    testing_support::write_file(folder + "/一月.csv", "h\na\n");
+    const std::string missing = dir / "不存在";
+    const struct {
+        std::string typed;
+        std::string refused_with;  // empty when the folder is taken
+    } cases[] = {
+        {"\"" + folder + "\"", ""},           // Windows' "复制为路径"
+        {"'" + folder + "' ", ""},             // dragged into a terminal
+        {" \t" + folder + "  \u3000", ""},
+        {missing, "无法读取文件夹“" + missing + "”：文件夹不存在\n"},
+        {"\"" + missing + "\" ", "无法读取文件夹“\"" + missing + "\" ”：文件夹不存在\n"},
+        {"\"" + folder, "无法读取文件夹“\"" + folder + "”：文件夹不存在\n"},  // no closing quote
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(formats::to_path(folder + "/合并表.xls"));
+        const Outcome o = console({}, c.typed + "\n1\n");
+        if (c.refused_with.empty()) {
+            EXPECT_EQ(o.status, 0) << c.typed << o.err;
+            EXPECT_EQ(o.out, kFolderPrompt + kCountPrompt + kDone) << c.typed;
+            EXPECT_EQ(testing_support::read_with_xlrd(folder + "/合并表.xls").at(0).rows, text_rows({"h", "a"}));
+        } else {
+            EXPECT_EQ(o.status, 1) << c.typed;
+            EXPECT_EQ(o.out, kFolderPrompt) << c.typed;
+            EXPECT_EQ(o.err, c.refused_with);
+        }
+    }
+}
+
 TEST(ConsoleArguments, RunsOneMergeWithoutAsking) {
     CsvFolder folder;
     const struct {
@@ -148,9 +179,11 @@ TEST(ConsoleArguments, RunsOneMergeWithoutAsking) {
 }
 
 TEST(ConsoleArguments, HelpAndBadArguments) {
-    const Outcome help = console({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.out, "用法")) << help.out;
+    for (const char* flag : {"--help", "-h"}) {
+        const Outcome help = console({flag});
+        EXPECT_EQ(help.status, 0) << flag;
+        EXPECT_TRUE(contains(help.out, "用法")) << flag << help.out;
+    }
 
     TempDir dir;
     testing_support::write_file(dir / "a.csv", "h\n");

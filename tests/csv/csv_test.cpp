@@ -22,6 +22,17 @@ Rows text_rows(std::initializer_list<std::initializer_list<const char*>> rows) {
 
 using testing_support::failure_of;
 
+// UTF-16 with its byte-order mark, as Excel's "Unicode text" saves it.
+std::string utf16(const std::u16string& text, bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big_endian ? hi : lo;
+        out += big_endian ? lo : hi;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(CsvParse, RecordsAndFields) {
@@ -54,22 +65,31 @@ TEST(CsvParse, RecordsAndFields) {
     for (const auto& c : cases) EXPECT_EQ(formats::parse_csv(c.text), c.rows) << c.text;
 }
 
+// Text saved as tab-separated reads by the same rules, a comma being text.
+TEST(CsvParse, TabSeparated) {
+    EXPECT_EQ(formats::parse_csv_table("a\tb,c\n\"x\ty\"\"\"\t\n", {}, '\t').to_rows(),
+              text_rows({{"a", "b,c"}, {"x\ty\"", ""}}));
+}
+
 TEST(CsvParse, UnclosedQuoteIsRefusedWithItsLine) {
     const std::string msg = failure_of([] { formats::parse_csv("a\nb\n\"c,\nd\ne\n"); });
     EXPECT_NE(msg.find("第 3 行"), std::string::npos) << msg;
 }
 
-TEST(CsvRead, DecodesGbkAndUtf8) {
+TEST(CsvRead, DecodesEachEncodingFilesComeIn) {
     TempDir dir;
     const Rows expected = text_rows({{"姓名", "金额"}, {"张三", "007"}});
     const struct {
         const char* name;
         std::string bytes;
     } files[] = {
-        // "姓名,金额\r\n张三,007\r\n" in GBK, in UTF-8 with and without a BOM.
+        // "姓名,金额\r\n张三,007\r\n" in GBK, in UTF-8 with and without a BOM,
+        // and in UTF-16 of either byte order.
         {"gbk.csv", "\xD0\xD5\xC3\xFB,\xBD\xF0\xB6\xEE\r\n\xD5\xC5\xC8\xFD,007\r\n"},
         {"bom.csv", "\xEF\xBB\xBF姓名,金额\r\n张三,007\r\n"},
         {"utf8.csv", "姓名,金额\n张三,007\n"},
+        {"utf16le.csv", utf16(u"姓名,金额\r\n张三,007\r\n", false)},
+        {"utf16be.csv", utf16(u"姓名,金额\r\n张三,007\r\n", true)},
     };
     for (const auto& f : files) {
         write_file(dir / f.name, f.bytes);
@@ -77,6 +97,13 @@ TEST(CsvRead, DecodesGbkAndUtf8) {
     }
     write_file(dir / "ascii.csv", "a,b\n");
     EXPECT_EQ(formats::read_csv(dir / "ascii.csv"), text_rows({{"a", "b"}}));
+
+    // GB18030: what GBK lacks, in four bytes (U+20000 and U+3400) and in two
+    // (U+4DAE, in a person's name), beside GBK's own characters and its euro
+    // sign 0x80. "姓名,备注\n刘䶮,𠀀㐀€\n".
+    write_file(dir / "gb18030.csv",
+               "\xD0\xD5\xC3\xFB,\xB1\xB8\xD7\xA2\n\xC1\xF5\xFE\x9F,\x95\x32\x82\x36\x81\x39\xEE\x39\x80\n");
+    EXPECT_EQ(formats::read_csv(dir / "gb18030.csv"), text_rows({{"姓名", "备注"}, {"刘䶮", "𠀀㐀€"}}));
 }
 
 TEST(CsvRead, FailuresNameFileAndLine) {
@@ -90,6 +117,9 @@ TEST(CsvRead, FailuresNameFileAndLine) {
         {"3月.csv", "a\r\nb\r\x81 ,c\n", "“3月.csv” 第 3 行含有 GBK 无法解码的字节"},
         {"bom.csv", "\xEF\xBB\xBF" "a\n\xFF\n", "“bom.csv” 第 2 行含有 UTF-8 无法解码的字节"},
         {"quote.csv", "a\n\"b\n", "“quote.csv” 第 2 行开始的带引号字段"},
+        // Half a four-byte sequence, and half a UTF-16 character at the end.
+        {"cut.csv", "a\n\x95\x32\n", "“cut.csv” 第 2 行含有 GBK 无法解码的字节"},
+        {"odd.csv", utf16(u"a,b", false) + "x", "“odd.csv” 是 UTF-16 文本，但最后一个字符不完整"},
     };
     for (const auto& c : cases) {
         write_file(dir / c.name, c.bytes);

@@ -17,7 +17,7 @@ struct Plain {
 
 class PlainIconv {
 public:
-    PlainIconv() : cd_(iconv_open("UTF-8", "GBK")) {}
+    explicit PlainIconv(const char* from = "GBK") : cd_(iconv_open("UTF-8", from)) {}
     ~PlainIconv() { iconv_close(cd_); }
     PlainIconv(const PlainIconv&) = delete;
     PlainIconv& operator=(const PlainIconv&) = delete;
@@ -38,9 +38,9 @@ private:
     iconv_t cd_;
 };
 
-Plain ours(const std::string& bytes) {
+Plain ours(const std::string& bytes, int codepage = 936) {
     std::size_t bad = 0;
-    auto text = formats::decode_codepage(bytes, 936, &bad);
+    auto text = formats::decode_codepage(bytes, codepage, &bad);
     return {text, text ? 0 : bad};
 }
 
@@ -82,4 +82,41 @@ TEST(GbkDecode, AgreesWithIconvOnMixedText) {
         broken.insert(at, "\xFF");
         EXPECT_EQ(ours(broken), plain.decode(broken)) << at;
     }
+}
+
+// GB18030 in place of GBK must change nothing that GBK decodes: every byte
+// pair and byte alone that GBK decodes comes out the same. What GBK refuses,
+// GB18030 decodes as iconv's own GB18030 does, or refuses at the same byte.
+TEST(Gb18030Decode, IsGbkWhereGbkDecodesAndIconvsGb18030Beyond) {
+    PlainIconv gb18030("GB18030");
+    int differences = 0;
+    const auto check = [&](const std::string& bytes) {
+        const Plain gbk = ours(bytes);
+        const Plain expected = gbk.text ? gbk : gb18030.decode(bytes);
+        if (ours(bytes, 54936) != expected && ++differences < 10) {
+            std::string hex;
+            for (unsigned char c : bytes) hex += " " + std::to_string(c);
+            ADD_FAILURE() << "bytes" << hex;
+        }
+    };
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        const std::string alone = std::string("x") + static_cast<char>(lead);
+        check(alone);
+        // 0x80 is GBK's euro sign, which iconv's GB18030 lacks: it must only
+        // decode as GBK does, which the check alone shows.
+        if (lead == 0x80) continue;
+        for (unsigned trail = 0; trail < 256; ++trail) check(alone + static_cast<char>(trail) + "yz");
+    }
+    // Four-byte sequences: all of those for the BMP (first byte 81 to 84),
+    // and those at the start and end of the planes beyond (90 and E3) and
+    // past them (FE), which GB18030 leaves undefined.
+    for (unsigned b1 : {0x81u, 0x82u, 0x83u, 0x84u, 0x90u, 0xE3u, 0xFEu})
+        for (unsigned b2 = 0x30; b2 <= 0x39; ++b2)
+            for (unsigned b3 = 0x81; b3 <= 0xFE; ++b3)
+                for (unsigned b4 : {0x30u, 0x35u, 0x39u}) {
+                    const char seq[] = {'a', static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3),
+                                        static_cast<char>(b4), 'b'};
+                    check(std::string(seq, sizeof seq));
+                }
+    EXPECT_EQ(differences, 0);
 }

@@ -10,14 +10,13 @@ using testing_support::TempDir;
 
 namespace {
 
-// Writes `files` (CSV bytes) so that the i-th listed file holds files[i],
-// runs the CSV merge and reads the sheet "合并表" back with xlrd.
+// Writes `files` (CSV bytes) under names that put files[i] i-th, runs the
+// CSV merge and reads the sheet "合并表" back with xlrd.
 Rows csv_merge_of(const std::vector<std::string>& files, int n) {
     TempDir dir;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < files.size(); ++i) names.push_back("月份" + std::to_string(i) + ".csv");
-    const auto order = engine_test::create_in_listing_order(dir.path(), names);
-    for (std::size_t i = 0; i < files.size(); ++i) testing_support::write_file(dir / order[i], files[i]);
+    for (std::size_t i = 0; i < files.size(); ++i) testing_support::write_file(dir / names[i], files[i]);
     excel_merge(dir.path()).workbook_csv_merge(n);
     const auto sheets = engine_test::output_of(dir.path());
     EXPECT_EQ(sheets.size(), 1u);

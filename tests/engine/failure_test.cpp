@@ -85,9 +85,11 @@ TEST(MergeFailure, EarlierResultSurvivesEveryFailure) {
 TEST(MergeFailure, ThirdOfFiveStopsTheMergeBeforeTheRest) {
     for (Kind kind : {Kind::Csv, Kind::Xls}) {
         TempDir dir;
-        std::vector<std::string> names;
-        for (int i = 1; i <= 5; ++i) names.push_back("第" + std::to_string(i) + "期" + extension(kind));
-        const auto order = engine_test::create_in_listing_order(dir.path(), names);
+        // The order a person reads them in, which neither the listing nor code
+        // points give.
+        std::vector<std::string> order;
+        for (const char* period : {"第九期", "第十期", "第十一期", "第十二期", "第二十期"})
+            order.push_back(period + std::string(extension(kind)));
         for (std::size_t i = 0; i < 5; ++i)
             write_file(dir / order[i], i == 2 ? bad_input(kind) : good_input(kind, dir / order[i]));
         OpenWatch watch;
@@ -135,7 +137,7 @@ TEST(MergeFailure, SheetLimitsStopTheMergeNamingTheFile) {
     }
     {
         TempDir dir;
-        const auto order = engine_test::create_in_listing_order(dir.path(), {"满.csv", "3月.csv"});
+        const std::string order[] = {"1月.csv", "2月.csv"};
         write_file(dir / order[0], full);
         write_file(dir / order[1], full.substr(0, 6));  // "0", "1", "2": two header rows dropped, one row too many
         const std::string msg = failure_of([&] { excel_merge(dir.path()).workbook_csv_merge(2); });

@@ -1,12 +1,9 @@
 #include "merge_fixture.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <variant>
 
-#include "formats/path.h"
 #include "support/temp_dir.h"
 
 namespace engine_test {
@@ -52,16 +49,6 @@ formats::Rows text_rows(std::initializer_list<std::initializer_list<const char*>
         for (const char* f : r) out.back().emplace_back(std::string(f));
     }
     return out;
-}
-
-std::vector<std::string> create_in_listing_order(const std::string& dir, const std::vector<std::string>& names) {
-    for (const auto& n : names) testing_support::write_file(dir + "/" + n, "");
-    std::vector<std::string> order;
-    for (const auto& e : std::filesystem::directory_iterator(formats::to_path(dir))) {
-        const std::string n = formats::from_path(e.path().filename());
-        if (std::find(names.begin(), names.end(), n) != names.end()) order.push_back(n);
-    }
-    return order;
 }
 
 void write_books(const std::vector<std::pair<std::string, Book>>& books) {

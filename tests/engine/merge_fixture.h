@@ -1,6 +1,5 @@
 #pragma once
-// Folders of input files for the merge tests, laid out in the order the
-// folder lists them (the merges follow that order, not the names).
+// Folders of input files for the merge tests.
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +15,6 @@ using Book = std::vector<formats::Rows>;
 
 // Rows of text cells, compactly.
 formats::Rows text_rows(std::initializer_list<std::initializer_list<const char*>> rows);
-
-// Creates empty files `names` in `dir`; returns them in the folder's listing order.
-// Rewriting a file's content later keeps its place in that order.
-std::vector<std::string> create_in_listing_order(const std::string& dir, const std::vector<std::string>& names);
 
 // Writes each workbook with python3-openpyxl (.xlsx) or python3-xlwt (.xls).
 void write_books(const std::vector<std::pair<std::string, Book>>& books);

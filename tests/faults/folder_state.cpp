@@ -12,7 +12,7 @@ FolderState folder_state(const std::string& folder) {
     FolderState state;
     const fs::path root = formats::to_path(folder);
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = formats::from_path(fs::relative(entry.path(), root));
+        const std::string name = formats::from_path(entry.path().lexically_relative(root));
         if (entry.is_symlink())
             state[name] = "link:" + formats::from_path(fs::read_symlink(entry.path()));
         else if (entry.is_directory())

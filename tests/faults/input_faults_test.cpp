@@ -1,19 +1,26 @@
 // Inputs that cannot be read when their turn comes. The merge stops with a
 // message naming the file, writes nothing, and leaves every other file as it
 // was.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "faults/fault_folder.h"
 #include "faults/folder_state.h"
 #include "faults/merge_outcome.h"
+#include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/system_reason.h"
 
 namespace faults {
 namespace {
@@ -68,8 +75,75 @@ TEST_P(UnreadableInput, NamedPipeFailsTheMergeWithoutWaiting) {
     EXPECT_EQ(folder_state(folder_), before);
 }
 
+TEST_P(UnreadableInput, SymlinkLoopFailsTheMergeInChinese) {
+    put_inputs(GetParam());
+    fs::remove(formats::to_path(path(b_name())));
+    fs::create_symlink(b_name(), formats::to_path(path(b_name())));
+    const FolderState before = folder_state(folder_);
+
+    EXPECT_EQ(run_merge([&] { merge(GetParam(), folder_); }),
+              (Outcome{false, "错误的原因是：无法打开文件“" + b_name() + "”：符号链接层数太多，或者链接指向了自己"}));
+    EXPECT_EQ(folder_state(folder_), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableInput, ::testing::Values(Kind::Csv, Kind::Stacked, Kind::Sheets),
                          param_name);
+
+// A folder the system cannot reach is named with the reason in Chinese.
+TEST(UnreachableFolder, ReasonIsGivenInChinese) {
+    testing_support::TempDir tmp("tamsorel-faults");
+    const std::string loop = tmp / "环";
+    fs::create_symlink("环", formats::to_path(loop));
+    const std::string too_long = tmp / std::string(300, 'x');
+    const struct {
+        std::string folder, message;
+    } cases[] = {
+        {loop, "无法读取文件夹“" + loop + "”：符号链接层数太多，或者链接指向了自己"},
+        {too_long, "无法读取文件夹“" + too_long + "”：文件名或路径太长"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_merge([&] { merge(Kind::Csv, c.folder); }), (Outcome{false, c.message}));
+}
+
+// Whatever code the system gives, no English text from it reaches the user.
+TEST(SystemReasons, EveryCodeReadsInChinese) {
+    for (int code = 1; code < 256; ++code) {
+        for (auto task : {formats::FileTask::Read, formats::FileTask::List, formats::FileTask::Save}) {
+            const std::string reason = formats::system_reason(code, task);
+            const bool has_letters = std::any_of(reason.begin(), reason.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            EXPECT_FALSE(has_letters) << code << ": " << reason;
+        }
+    }
+}
+
+// An export still being written when the merge reads it: another program
+// appends to the file the whole time. Reading it must not pass as success.
+// The reader may, rarely, run between two appends and see a steady file, so
+// a few tries are allowed; without the check no try ever fails.
+TEST(ChangingInput, FileGrowingWhileReadIsRefused) {
+    testing_support::TempDir tmp("tamsorel-faults");
+    const std::string path = tmp / "导出.csv";
+    testing_support::write_file(path, std::string(48 << 20, 'x'));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            if (::write(fd, "y", 1) != 1) break;
+        }
+    });
+    std::string message;
+    for (int attempt = 0; attempt < 10 && message.empty(); ++attempt) {
+        try {
+            formats::read_whole_file(path);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+    }
+    stop = true;
+    writer.join();
+    ::close(fd);
+    EXPECT_EQ(message, "文件“导出.csv”在合并过程中被改动了（可能还有程序在写入它），请等它写完后再合并");
+}
 
 // Waits until the merge opens one of `names` in `folder`, then deletes the
 // other; returns the deleted name, or "" when nothing was opened in time.

@@ -1,6 +1,8 @@
 // Record-level facts of the written stream that a lenient reader would not notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compound_file.h"
 #include "formats/xls_writer.h"
 #include "sst_fixture.h"
@@ -56,6 +58,64 @@ TEST(SstLayout, SplitsFollowTheContinueRules) {
     EXPECT_EQ(u16_at(ext.data, 6), 12);
     EXPECT_EQ(u16_at(stream, sst_pos + 12), 9000);
     EXPECT_EQ(stream[sst_pos + 14], 0);
+}
+
+// The string whose header starts at `at`, in a record that ends at
+// `record_end`: its length in characters, a width flag, the characters; past
+// the record's end they go on after the next record's header and a fresh
+// width flag. Characters of the BMP only.
+std::string sst_string_at(const std::string& stream, std::size_t at, std::size_t record_end) {
+    std::size_t chars = u16_at(stream, at);
+    bool wide = stream[at + 2] == 1;
+    std::size_t p = at + 3;
+    std::u16string units;
+    while (chars > 0) {
+        if (p == record_end) {
+            record_end = p + 4 + u16_at(stream, p + 2);
+            wide = stream[p + 4] == 1;
+            p += 5;
+        }
+        units += wide ? static_cast<char16_t>(u16_at(stream, p)) : static_cast<unsigned char>(stream[p]);
+        p += wide ? 2 : 1;
+        --chars;
+    }
+    std::string utf8;
+    for (const char16_t u : units) {
+        if (u < 0x80) utf8 += static_cast<char>(u);
+        else if (u < 0x800) utf8 += {static_cast<char>(0xC0 | u >> 6), static_cast<char>(0x80 | (u & 0x3F))};
+        else
+            utf8 += {static_cast<char>(0xE0 | u >> 12), static_cast<char>(0x80 | (u >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (u & 0x3F))};
+    }
+    return utf8;
+}
+
+// EXTSST divides the table into buckets of count / 128 + 1 strings, at least
+// 8; each entry gives where its bucket's first string starts, in the stream
+// and within its record.
+TEST(SstLayout, ExtSstBucketsFollowTheStringCount) {
+    const struct {
+        std::size_t strings, per_bucket, buckets;
+    } cases[] = {{0, 8, 0}, {20, 8, 3}, {1023, 8, 128}, {1024, 9, 114}, {5000, 40, 125}};
+    for (const auto& c : cases) {
+        formats::XlsWorkbook wb;
+        auto& s = wb.add_sheet("Sheet1");
+        for (std::size_t i = 0; i < c.strings; ++i)
+            s.write(static_cast<std::uint32_t>(i % 60000), static_cast<std::uint32_t>(i / 60000),
+                    "字符串" + std::to_string(i));
+        const std::string stream = saved_stream(wb);
+        const auto recs = records_from(stream);
+        const auto ext = std::find_if(recs.begin(), recs.end(), [](const auto& r) { return r.type == kExtSst; });
+        ASSERT_NE(ext, recs.end());
+        EXPECT_EQ(u16_at(ext->data, 0), c.per_bucket) << c.strings << " strings";
+        ASSERT_EQ(ext->data.size(), 2 + 8 * c.buckets) << c.strings << " strings";
+        for (std::size_t b = 0; b < c.buckets; ++b) {
+            const std::size_t at = u32_at(ext->data, 2 + 8 * b);
+            const auto rec = std::prev(std::find_if(recs.begin(), recs.end(), [&](const auto& r) { return r.at > at; }));
+            EXPECT_EQ(u16_at(ext->data, 6 + 8 * b), at - rec->at) << "bucket " << b;
+            EXPECT_EQ(sst_string_at(stream, at, rec->at + 4 + rec->data.size()), "字符串" + std::to_string(b * c.per_bucket)) << "bucket " << b;
+        }
+    }
 }
 
 TEST(StreamLayout, SheetsAreFoundWhereBoundSheetSays) {

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "formats/path.h"
+#include "formats/writer/atomic_save.h"
 #include "formats/xls_writer.h"
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
@@ -110,6 +115,74 @@ TEST(SaveDeathTest, FailedWriteKeepsTheEarlierFile) {
         std::exit(intact ? 0 : 1);
     };
     EXPECT_EXIT(save_under_size_limit(), ::testing::ExitedWithCode(0), "无法保存“合并表.xls”：");
+}
+
+// Stopped during the save (Ctrl-C, kill, a closed terminal), the program
+// removes its temporary file and ends by the signal as it would have; the
+// earlier result stays as it was.
+TEST(Save, StopSignalDuringTheSaveLeavesNoTemporaryFile) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        testing_support::TempDir dir;
+        const std::string path = dir / "合并表.xls";
+        testing_support::write_file(path, "an earlier result");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(signal_number, SIG_DFL);  // as a program started from a terminal has it
+            try {
+                formats::xls_writer::save_atomically(path, [&](std::FILE* f) {
+                    std::fputs(std::string(1 << 20, 'x').c_str(), f);
+                    std::fflush(f);
+                    std::raise(signal_number);
+                });
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"合并表.xls"});
+        EXPECT_EQ(testing_support::read_file(path), "an earlier result");
+    }
+}
+
+// A killed save (kill -9) leaves its temporary file; the next save in that
+// folder removes it once it has lain untouched for a minute, and touches
+// nothing else: not another target's, not a running process's, not one just
+// written (it may be another machine's save in a shared folder), not a
+// folder or any other name.
+TEST(Save, StaleTemporaryFilesOfDeadProcessesAreSwept) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+
+    testing_support::TempDir dir;
+    const std::string stale = "合并表.xls.~" + dead + "-4711-0.tmp";
+    const std::vector<std::string> kept = {
+        "合并表.xls.~" + alive + "-4711-0.tmp", "合并表.xls.~" + dead + "-17-0.tmp",  // the second: just written
+        "其他.xls.~" + dead + "-4711-0.tmp",    "合并表.xls.~" + dead + "-4711-0.tmp.bak",
+        "合并表.xls.~" + dead + "-x-0.tmp",     "合并表.xls.~" + dead + "-4711-0.tmp.d",
+    };
+    const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : std::vector<std::string>{stale, kept[0], kept[2], kept[3], kept[4]}) {
+        testing_support::write_file(dir / name, "left behind");
+        fs::last_write_time(formats::to_path(dir / name), an_hour_ago);
+    }
+    testing_support::write_file(dir / kept[1], "being written");
+    fs::create_directory(formats::to_path(dir / kept[5]));
+    fs::last_write_time(formats::to_path(dir / kept[5]), an_hour_ago);
+
+    formats::XlsWorkbook wb;
+    fill(wb, 2);
+    wb.save(dir / "合并表.xls");
+    std::vector<std::string> expected = kept;
+    expected.push_back("合并表.xls");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path()), expected);
 }
 
 }  // namespace

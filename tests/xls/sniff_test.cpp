@@ -20,7 +20,8 @@ std::string failure_of(const std::string& path) {
 
 TEST(XlsSniff, TextUnderAnXlsNameFailsSayingWhatItIs) {
     testing_support::TempDir dir;
-    testing_support::write_file(dir / "账单.xls", "交易号,金额\nT001,12.5\n");
+    // Text with neither tabs nor commas is no table saved as text.
+    testing_support::write_file(dir / "账单.xls", "交易号：T001\n金额：12.5\n");
     EXPECT_EQ(failure_of(dir / "账单.xls"), "“账单.xls” 不是 Excel 工作簿，看起来是一个纯文本文件");
 }
 

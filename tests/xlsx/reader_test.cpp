@@ -112,6 +112,17 @@ const ReadCase kReadCases[] = {
      },
      {{DateTime{45000, DateKind::Date}, DateTime{45000.5, DateKind::DateTime}, 1.5, DateTime{44197, DateKind::Date},
        DateTime{44197.5, DateKind::DateTime}, DateTime{0.25, DateKind::Time}, DateTime{61, DateKind::Date}}}},
+    {"a format of several sections: dates where the value's section shows one",
+     [] {
+         auto p = sheet("<row><c s=\"1\"><v>45000.5</v></c><c s=\"1\"><v>0</v></c><c s=\"1\"><v>-1</v></c></row>");
+         xlsx_test::set_part(p, "xl/styles.xml",
+                             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<numFmts><numFmt numFmtId=\"170\" formatCode=\"\\ dd/mm/yy\\ hh:mm:ss;dd/mm/yy\\ "
+                             "hh:mm:ss;_-* &quot;&quot;??_-;_-@_-\"/></numFmts>"
+                             "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"170\"/></cellXfs></styleSheet>");
+         return p;
+     },
+     {{DateTime{45000.5, DateKind::DateTime}, 0.0, DateTime{-1, DateKind::DateTime}}}},
     {"a 1904 workbook's dates are moved to the 1900 system",
      [] {
          auto p = sheet("<row><c s=\"1\"><v>0</v></c><c><v>0</v></c></row>");
@@ -176,6 +187,13 @@ const ReadCase kReadCases[] = {
          return p;
      },
      {{"x", 7.0}}},
+    {"package relationships that are no XML count as missing: the workbook is found where Excel puts it",
+     [] {
+         auto p = sheet("<row><c><v>1</v></c></row>");
+         xlsx_test::set_part(p, "_rels/.rels", "<Relationships><Relationship Id=");
+         return p;
+     },
+     {{1.0}}},
     {"a chart sheet listed first is passed over for the first worksheet",
      [] {
          auto p = sheet("<row><c><v>1</v></c></row>");
@@ -304,6 +322,23 @@ const FailCase kFailCases[] = {
     {"a Word document", [] { return xlsx_test::zip_parts({{"_rels/.rels", "<Relationships xmlns=\"" + kPkg + "\"><Relationship Id=\"r\" Type=\"" + kRel + "/officeDocument\" Target=\"word/document.xml\"/></Relationships>"}, {"word/document.xml", "<w:document xmlns:w=\"urn:w\"/>"}}); },
      "不是 Excel 工作簿：这是一个 Word 文档"},
     {"a plain zip", [] { return xlsx_test::zip_parts({{"readme.txt", "hello"}}); }, "里面没有工作簿"},
+    {"a workbook in the namespace of Excel 2007's beta",
+     [] {
+         auto p = sheet("");
+         xlsx_test::set_part(p, "xl/workbook.xml",
+                             "<workbook xmlns=\"http://schemas.microsoft.com/office/excel/2006/2\" xmlns:r=\"" + kRel +
+                                 "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+         return xlsx_test::zip_parts(p);
+     },
+     "是 Excel 2007 测试版保存的早期非标准 .xlsx 格式"},
+    {"damaged package relationships and no workbook where Excel puts it",
+     [] {
+         auto p = sheet("");
+         xlsx_test::set_part(p, "_rels/.rels", "<Relationships");
+         xlsx_test::remove_part(p, "xl/workbook.xml");
+         return xlsx_test::zip_parts(p);
+     },
+     "已损坏：_rels/.rels 不是有效的 XML"},
     {"the worksheet part is missing",
      [] { auto p = sheet(""); xlsx_test::remove_part(p, "xl/worksheets/sheet1.xml"); return xlsx_test::zip_parts(p); },
      "缺少第一个工作表的部件 xl/worksheets/sheet1.xml"},
@@ -364,7 +399,7 @@ TEST(XlsxReader, GridBeyondTheCellBudgetIsRefused) {
 
 TEST(XlsxReader, TextFileNamedXlsxIsToldApartByContent) {
     testing_support::TempDir dir;
-    testing_support::write_file(dir / "报表.xlsx", "姓名,金额\n张三,12\n");
+    testing_support::write_file(dir / "报表.xlsx", "姓名：张三\n金额：12\n");
     const std::string message = failure_of([&] { formats::read_first_sheet(dir / "报表.xlsx"); });
     EXPECT_NE(message.find("“报表.xlsx”"), std::string::npos) << message;
     EXPECT_NE(message.find("纯文本"), std::string::npos) << message;

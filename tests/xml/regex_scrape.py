@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The long-standing way of reading bill exports, kept as a reference for tests.
 
-Parses each .xls/.xlsx document of FOLDER (in listing order) as lenient HTML,
-takes every row element but the last, drops the first 2 for the first
+Parses each .xls/.xlsx document of FOLDER (in name order: the tests give names
+whose numbers have equal width, so code points and values order them alike) as
+lenient HTML, takes every row element but the last, drops the first 2 for the first
 contributing document and the first N (or all but the last |N|) for the later
 ones, and captures the String data of each row's markup with a regular
 expression. Markup is written with start and end tags for every element.
@@ -26,7 +27,7 @@ def esc(s):
 def main(folder, n):
     count = 0
     out = []
-    for name in os.listdir(folder):
+    for name in sorted(os.listdir(folder)):
         if os.path.splitext(name)[1] not in (".xls", ".xlsx") or name == "合并表.xls":
             continue
         with open(os.path.join(folder, name), encoding="utf-8", errors="ignore") as f:

@@ -54,14 +54,13 @@ Rows operator+(Rows a, const Rows& b) {
     return a;
 }
 
-// Writes the documents so that documents[i] is the i-th the folder lists,
-// merges, and reads the sheet "合并表" back with xlrd.
+// Writes the documents under names that put documents[i] i-th, merges, and
+// reads the sheet "合并表" back with xlrd.
 Rows xml_merge_of(const std::vector<std::string>& documents, int n) {
     TempDir dir;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < documents.size(); ++i) names.push_back("账单" + std::to_string(i) + (i % 2 ? ".xlsx" : ".xls"));
-    const auto order = engine_test::create_in_listing_order(dir.path(), names);
-    for (std::size_t i = 0; i < documents.size(); ++i) testing_support::write_file(dir / order[i], documents[i]);
+    for (std::size_t i = 0; i < documents.size(); ++i) testing_support::write_file(dir / names[i], documents[i]);
     excel_merge(dir.path()).workbook_xml_merge(n);
     const auto sheets = output_of(dir.path());
     EXPECT_EQ(sheets.size(), 1u);
@@ -183,7 +182,7 @@ TEST(XmlMerge, BillExportsMatchTheScrape) {
 
 TEST(XmlMerge, Failures) {
     TempDir dir;
-    const auto order = engine_test::create_in_listing_order(dir.path(), {"账单.xls", "旧表.xls"});
+    const std::string order[] = {"账单1.xls", "账单2.xls"};
     testing_support::write_file(dir / order[0], numbered_document("a", 10));
     std::filesystem::copy_file(formats::to_path(SOURCE_DIR "/tests/corpus/calamine/date.xls"),
                                formats::to_path(dir / order[1]),

@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""Writes the inputs of the memory and early-stop benchmark.
+
+    make_inputs.py wide OUT.xlsx [--rows N] [--columns N]
+    make_inputs.py long-csv OUT.csv [--megabytes N]
+
+wide: one workbook (python3-openpyxl, write-only) of N rows x M columns: order numbers, Chinese names, prices,
+counts, dates and notes, the shape of a large monthly export. long-csv: a GBK CSV of short records (three fields,
+some Chinese) grown to the given size, far past the rows an .xls sheet holds. Run with /usr/bin/python3.
+"""
+import argparse
+import datetime
+import random
+
+NAMES = ["华东建材贸易有限公司", "长江物流", "岭南果蔬批发部", "滨海电子科技", "西湖文具店", "蜀香餐饮管理"]
+GOODS = ["复印纸 A4", "办公椅", "绿茶 100g", "墨盒", "充电器", "订书机", "台灯", "文件柜"]
+
+
+def wide(path, rows, columns):
+    import openpyxl
+    rnd = random.Random(7)
+    start = datetime.date(2025, 1, 1)
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet("数据")
+    sheet.append([f"列{c + 1}" for c in range(columns)])
+    for i in range(rows):
+        row = []
+        for c in range(columns):
+            kind = c % 5
+            if kind == 0:
+                row.append(f"D{i:07d}-{c}")
+            elif kind == 1:
+                row.append(rnd.choice(NAMES) if c % 2 else rnd.choice(GOODS))
+            elif kind == 2:
+                row.append(round(rnd.uniform(0.5, 20000), 2))
+            elif kind == 3:
+                row.append(rnd.randint(1, 300))
+            else:
+                row.append(start + datetime.timedelta(days=rnd.randrange(365)))
+        sheet.append(row)
+    book.save(path)
+
+
+def long_csv(path, megabytes):
+    target = megabytes << 20
+    lines = []
+    for i in range(100000):
+        lines.append(f"{i:08d},{GOODS[i % len(GOODS)]},{i % 9973}.{i % 100:02d}\r\n")
+    block = "".join(lines).encode("gbk")
+    with open(path, "wb") as out:
+        written = 0
+        while written + len(block) <= target:
+            out.write(block)
+            written += len(block)
+        out.write(block[: target - written])
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Inputs of the memory benchmark.")
+    parser.add_argument("kind", choices=["wide", "long-csv"])
+    parser.add_argument("out")
+    parser.add_argument("--rows", type=int, default=65000)
+    parser.add_argument("--columns", type=int, default=20)
+    parser.add_argument("--megabytes", type=int, default=500)
+    args = parser.parse_args()
+    if args.kind == "wide":
+        wide(args.out, args.rows, args.columns)
+    else:
+        long_csv(args.out, args.megabytes)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,71 @@
+// The rows of a document's first Worksheet, for reading an XML Spreadsheet
+// document as a workbook: like any workbook, only its first sheet counts.
+#include <climits>
+#include <stdexcept>
+
+#include "formats/file_io.h"
+#include "formats/ssml/html_events.h"
+#include "formats/ssml/plain_scanner.h"
+#include "formats/ssml/row_collector.h"
+#include "formats/ssml/ssml_reader.h"
+
+namespace formats {
+
+namespace ssml {
+
+namespace {
+
+// Passes events on up to the end of the first worksheet element and drops
+// every later one. It never stops the source itself: the scanner would take a
+// stop for a document it cannot read and start over with the HTML parser.
+class FirstWorksheet final : public EventSink {
+public:
+    explicit FirstWorksheet(EventSink& rows) : rows_(rows) {}
+
+    void start(std::string_view name, std::span<const Attribute> attributes) override {
+        if (done_) return;
+        if (is_worksheet(name)) ++open_worksheets_;
+        rows_.start(name, attributes);
+    }
+    void end(std::string_view name) override {
+        if (done_) return;
+        rows_.end(name);
+        if (is_worksheet(name) && open_worksheets_ > 0 && --open_worksheets_ == 0) done_ = true;
+    }
+    void text(std::string_view chars) override {
+        if (!done_) rows_.text(chars);
+    }
+    bool stopped() const override { return rows_.stopped(); }
+
+private:
+    // "worksheet" or "ss:worksheet", names already folded to lower case.
+    static bool is_worksheet(std::string_view name) {
+        if (const auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        return name == "worksheet";
+    }
+
+    EventSink& rows_;
+    int open_worksheets_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace
+
+}  // namespace ssml
+
+Rows read_ssml_first_worksheet(std::string_view utf8_text, const std::string& source_path) {
+    if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
+    if (utf8_text.empty()) return {};
+    if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
+    {
+        ssml::RowCollector rows(source_path);
+        ssml::FirstWorksheet first(rows);
+        if (ssml::scan_plain_document(utf8_text, first)) return rows.take_rows();
+    }
+    ssml::RowCollector rows(source_path);
+    ssml::FirstWorksheet first(rows);
+    ssml::parse_as_html(utf8_text, first, source_path);
+    return rows.take_rows();
+}
+
+}  // namespace formats

@@ -1,0 +1,19 @@
+# add_window_icon(TARGET SVG): compiles renderings of SVG at the sizes title
+# bars, task bars and switchers ask for into TARGET as the resources
+# :/icon/<size>.png. Rendering at build time rather than at start spares the
+# window Qt's SVG plugin, which Debian ships apart and a missing copy of which
+# would silently leave the window without an icon.
+function(add_window_icon target svg)
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/window_icon)
+  set(pngs)
+  foreach(size 16 24 32 48 64 128)
+    add_custom_command(OUTPUT ${dir}/${size}.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${dir}/${size}.png ${svg}
+      DEPENDS ${svg}
+      VERBATIM)
+    list(APPEND pngs ${dir}/${size}.png)
+  endforeach()
+  qt_add_resources(${target} window_icon PREFIX /icon BASE ${dir} FILES ${pngs})
+endfunction()
