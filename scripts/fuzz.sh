@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs
-# each for the given number of seconds, two at a time, seeded from the shared
-# corpus of real workbooks and from fuzz/seeds. Prints executions per target
-# and exits non-zero when any target found a crash, hang or memory blow-up;
-# the input that caused it is kept in build-fuzz/findings/TARGET/.
+# each for the given number of seconds, two at a time, seeded from the real
+# workbooks the tests use (tests/corpus) and from fuzz/seeds. Prints
+# executions per target and exits non-zero when any target found a crash,
+# hang or memory blow-up; the input that caused it is kept in
+# build-fuzz/findings/TARGET/.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 root=$PWD
 build=$root/build-fuzz
-shared_corpus=$root/tests/corpus
+real_workbooks=$root/tests/corpus
 
 scripts/setup.sh clang libclang-rt-14-dev
 
@@ -43,9 +44,7 @@ prepare_corpus() {
   cp -f fuzz/seeds/"$t"/* "$dir"/ 2>/dev/null || true
   local pattern
   for pattern in $(corpus_patterns "$t"); do
-    if [ -d "$shared_corpus" ]; then
-      find "$shared_corpus" -name "$pattern" -type f -exec cp -f {} "$dir"/ \;
-    fi
+    find "$real_workbooks" -name "$pattern" -type f -exec cp -f {} "$dir"/ \;
   done
   chmod -R u+w "$dir"
 }

@@ -7,7 +7,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
-shared=$root/../shared/bench
 work=${TMPDIR:-/tmp}/tamsorel-bench-merge
 py=/usr/bin/python3
 
@@ -54,7 +53,7 @@ run_case() {
   local folder=$work/$kind
   local ours peer
   ours=$(best_of_three "$console" "$folder" "$flag")
-  peer=$(measure "$py" "$shared/peer_merge.py" "$peer_mode" "$folder" "$work/peer/$label.xls" 1)
+  peer=$(measure "$py" "$root/bench/peer_merge.py" "$peer_mode" "$folder" "$work/peer/$label.xls" 1)
   local out_bytes in_bytes
   out_bytes=$(stat -c %s "$folder/合并表.xls")
   in_bytes=$(largest_input "$folder")

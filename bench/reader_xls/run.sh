@@ -11,6 +11,8 @@ if [ ! -f "$fixtures/.done" ]; then
   /usr/bin/python3 "$root/bench/gen_fixtures.py" xls "$fixtures" >/dev/null
   touch "$fixtures/.done"
 fi
+# A fresh checkout has no build yet: configure it as scripts/build.sh would.
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target bench_reader_xls >/dev/null
 ours=$("$build/bench/reader_xls/bench_reader_xls" "$fixtures" 10)
 peer=$(/usr/bin/python3 "$root/bench/reader_xls/xlrd_read.py" "$fixtures" 3)

@@ -11,6 +11,8 @@ if [ ! -f "$fixtures/.done" ]; then
   /usr/bin/python3 "$root/bench/gen_fixtures.py" xlsx "$fixtures" >/dev/null
   touch "$fixtures/.done"
 fi
+# A fresh checkout has no build yet: configure it as scripts/build.sh would.
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target bench_reader_xlsx >/dev/null
 # Best of ten: the machines are shared, and more runs give a quiet spell more chances.
 ours=$("$build/bench/reader_xlsx/bench_reader_xlsx" "$fixtures" 10)

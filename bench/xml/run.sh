@@ -9,7 +9,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-xml-bench}
-shared=$root/../shared/bench
 work=${TMPDIR:-/tmp}/tamsorel-bench-xml
 py=/usr/bin/python3
 
@@ -36,7 +35,7 @@ for _ in 1 2 3; do
   line=$(measure "$bench" "$work/bills" 1)
   if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
 done
-peer=$(measure "$py" "$shared/peer_merge.py" xml "$work/bills" "$work/peer.xls" 1)
+peer=$(measure "$py" "$root/bench/peer_merge.py" xml "$work/bills" "$work/peer.xls" 1)
 
 in_mb=$(find "$work/bills" -name '*.xls' ! -name '合并表.xls' -printf '%s\n' | awk '{ s += $1 } END { printf "%.1f", s / 1048576 }')
 echo "input: 50 documents x 1,000 rows, $in_mb MB"

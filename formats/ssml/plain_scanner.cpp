@@ -358,6 +358,9 @@ private:
 
 }  // namespace
 
-bool scan_plain_document(std::string_view utf8_text, EventSink& sink) { return Scanner(utf8_text, sink).run(); }
+bool scan_plain_document(std::string_view utf8_text, EventSink& sink) {
+    if (!kPlainScannerMatchesLibxml2) return false;
+    return Scanner(utf8_text, sink).run();
+}
 
 }  // namespace formats::ssml

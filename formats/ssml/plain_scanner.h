@@ -9,16 +9,27 @@
 // it does not know as HTML and decoding text a character at a time: rows
 // come about ten times as fast through the scanner (bench/xml: 50 bills of
 // 1,000 rows, 0.13 s against 1.4 s on a loaded machine).
+#include <libxml/xmlversion.h>
+
 #include <string_view>
 
 #include "formats/ssml/ssml_events.h"
 
 namespace formats::ssml {
 
+// The promise above is about one tokenizer, and libxml2 does not keep its
+// HTML tokenizer stable (2.14 rewrote it). So the scanner is used only with
+// the releases it has been held against (tests/xml/scanner_equivalence_test
+// and fuzz_ssml): 2.9.14, Debian 12's. With any other, scan_plain_document
+// declines every document and they all go to the HTML parser. To add a
+// release, widen this test, build against that release, and keep the change
+// only if both pass there.
+inline constexpr bool kPlainScannerMatchesLibxml2 = LIBXML_VERSION == 20914;
+
 // Feeds `sink` the events of `utf8_text` (valid UTF-8, no byte-order mark)
 // and returns true; or returns false, perhaps part-way through the events,
-// when the text holds anything it declines or the sink stops. What it
-// accepts:
+// when the text holds anything it declines or the sink stops (and always
+// where kPlainScannerMatchesLibxml2 is false). What it accepts:
 // - before the first element, only white space and processing instructions
 //   that end in "?>"; the first element's name must be no HTML element's;
 // - start tags whose names are ASCII (letters, digits, ':', '-', '_', '.',

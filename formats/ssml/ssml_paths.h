@@ -13,7 +13,8 @@ namespace formats::ssml {
 Rows rows_via_html(std::string_view utf8_text, const std::string& source_path);
 
 // Through our scanner: nullopt when it declines the document (or would fail
-// on it; the HTML path then gives the very same failure).
+// on it; the HTML path then gives the very same failure), and always when
+// the scanner is not known to match this libxml2 (kPlainScannerMatchesLibxml2).
 std::optional<Rows> rows_via_scanner(std::string_view utf8_text, const std::string& source_path);
 
 }  // namespace formats::ssml

@@ -108,18 +108,27 @@ std::size_t find_byte(std::string_view text, std::size_t from, char c) {
     return std::string_view::npos;
 }
 
+template <typename Word>
+bool same_bytes(const char* a, const char* b) {
+    Word x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
 template <std::size_t N>
 bool starts_with(std::string_view text, const char (&literal)[N]) {
     constexpr std::size_t n = N - 1;
     if (text.size() < n) return false;
-    if constexpr (n > 8 && n <= 16) {
-        // Two overlapping eight-byte compares: GCC calls memcmp for these lengths.
-        std::uint64_t a, b, c, d;
-        std::memcpy(&a, text.data(), 8);
-        std::memcpy(&b, literal, 8);
-        std::memcpy(&c, text.data() + n - 8, 8);
-        std::memcpy(&d, literal + n - 8, 8);
-        return a == b && c == d;
+    // Four to sixteen bytes as two overlapping loads of four or eight: GCC
+    // calls memcmp for some of these lengths, and for the rest too once much
+    // is inlined into the caller.
+    if constexpr (n >= 8 && n <= 16) {
+        return same_bytes<std::uint64_t>(text.data(), literal) &&
+               same_bytes<std::uint64_t>(text.data() + n - 8, literal + n - 8);
+    } else if constexpr (n >= 4) {
+        return same_bytes<std::uint32_t>(text.data(), literal) &&
+               same_bytes<std::uint32_t>(text.data() + n - 4, literal + n - 4);
     } else {
         return std::memcmp(text.data(), literal, n) == 0;
     }
@@ -128,7 +137,8 @@ bool starts_with(std::string_view text, const char (&literal)[N]) {
 // `text` opens with `open`, then holds text without markup up to `close`:
 // sets `raw` to that text.
 template <std::size_t N, std::size_t M>
-bool content_between(std::string_view text, const char (&open)[N], const char (&close)[M], std::string_view& raw) {
+[[gnu::always_inline]] inline bool content_between(std::string_view text, const char (&open)[N], const char (&close)[M],
+                                                   std::string_view& raw) {
     if (!starts_with(text, open)) return false;
     const std::size_t end = find_byte(text, N - 1, '<');
     if (end == std::string_view::npos) return false;
@@ -148,10 +158,19 @@ class SheetBuilder {
 public:
     SheetBuilder(const SheetContext& c, CellSink& sink) : context_(c), sink_(sink) {}
 
+    // Each way compiled on its own: testing the choice at every element cost
+    // the reader benchmark 0.2% more instructions.
+    void parse(XmlScanner& scanner) {
+        if (context_.usual_shapes) parse<true>(scanner);
+        else parse<false>(scanner);
+    }
+
+private:
+    template <bool kUsualShapes>
     void parse(XmlScanner& scanner) {
         bool in_data = false;
         for (;;) {
-            if (in_data && read_usual_markup(scanner)) continue;
+            if (kUsualShapes && in_data && read_usual_markup(scanner)) continue;
             const auto token = scanner.next();
             if (token == Token::End) break;
             if (token == Token::Close && in_data && scanner.name() == "sheetData") break;
@@ -162,12 +181,11 @@ public:
             } else if (name == "row") {
                 start_row(scanner.raw_attribute("r"));
             } else if (name == "c") {
-                read_cell(scanner);
+                read_cell<kUsualShapes>(scanner);
             }
         }
     }
 
-private:
     void start_row(std::optional<std::string_view> r) {
         const auto index = r ? parse_index(trim_xml_space(*r)) : std::nullopt;
         if (index && *index > kMaxRows) too_many_rows();
@@ -216,21 +234,20 @@ private:
         return head;
     }
 
+    template <bool kUsualShapes>
     void read_cell(XmlScanner& scanner) {
         const CellHead head = cell_head([&](auto&& f) { scanner.for_each_attribute(f); });
-        read_cell_content(scanner);
+        read_cell_content<kUsualShapes>(scanner);
         finish_cell(head);
     }
 
     // Nearly every cell a program writes has one of a few shapes, with each
     // attribute written as name="value" after one space:
     //   <c .../>   <c ...></c>   <c ...><v>TEXT</v></c>   <c ...><is><t>TEXT</t></is></c>
-    // Matching these straight from the input spares the token-by-token walk,
-    // which took most of the reading time. Anything else (other spacing,
-    // quotes or prefixes, a tag cut by the window's end) returns false with
-    // nothing consumed, and the general path reads it.
-    // Rows and cells written the way programs write them are read straight
-    // from the input; false, with nothing consumed, for any other markup.
+    // Matching these and the row tags straight from the input spares the
+    // token-by-token walk, which took most of the reading time. Anything else
+    // (other spacing, quotes or prefixes, a tag cut by the window's end)
+    // returns false with nothing consumed, and the general path reads it.
     bool read_usual_markup(XmlScanner& scanner) {
         const std::string_view in = scanner.peek(kUsualCellLookahead);
         if (in.size() < 3 || in[0] != '<') return false;
@@ -336,24 +353,40 @@ private:
                 f(std::string_view(&attributes[k].name, 1), std::string_view(attributes[k].value, attributes[k].size));
         });
         clear_content();
-        const std::string_view rest = in.substr(i);
-        std::string_view raw;
         if (empty) {
             scanner.skip(i);
-        } else if (starts_with(rest, "</c>")) {
+        } else if (starts_with(in.substr(i), "</c>")) {
             scanner.skip(i + 4);
-        } else if (content_between(rest, "<v>", "</v></c>", raw)) {
-            scanner.skip(static_cast<std::size_t>(raw.data() + raw.size() - in.data()) + 8);
-            set_value(raw);
-        } else if (content_between(rest, "<is><t>", "</t></is></c>", raw)) {
-            scanner.skip(static_cast<std::size_t>(raw.data() + raw.size() - in.data()) + 13);
-            set_inline(raw);
-        } else {
+        } else if (!read_usual_content(scanner, in, i)) {
             scanner.skip(i);
-            read_cell_content(scanner);
+            read_cell_content<true>(scanner);
         }
         finish_cell(head);
         return true;
+    }
+
+    // A cell's content as <v>TEXT</v></c> or <is><t>TEXT</t></is></c>, where
+    // `in` (from peek()) holds it from `at` on: takes the text, consumes up to
+    // the cell's end and returns true; else consumes nothing. Forced inline,
+    // as content_between is: left to GCC, both became calls on every cell
+    // (1.5% more instructions over the reader benchmark).
+    [[gnu::always_inline]] bool read_usual_content(XmlScanner& scanner, std::string_view in, std::size_t at) {
+        const std::string_view rest = in.substr(at);
+        std::string_view raw;
+        const auto through = [&](std::size_t close_size) {
+            return static_cast<std::size_t>(raw.data() + raw.size() - in.data()) + close_size;
+        };
+        if (content_between(rest, "<v>", "</v></c>", raw)) {
+            scanner.skip(through(8));
+            set_value(raw);
+            return true;
+        }
+        if (content_between(rest, "<is><t>", "</t></is></c>", raw)) {
+            scanner.skip(through(13));
+            set_inline(raw);
+            return true;
+        }
+        return false;
     }
 
     // The value is built straight in its place in the row; a cell that
@@ -363,11 +396,10 @@ private:
     }
 
     // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
+    template <bool kUsualShapes>
     void read_cell_content(XmlScanner& scanner) {
         clear_content();
-        std::string_view raw;
-        if (scanner.take_simple_content("<v>", "</v></c>", raw)) return set_value(raw);
-        if (scanner.take_simple_content("<is><t>", "</t></is></c>", raw)) return set_inline(raw);
+        if (kUsualShapes && read_usual_content(scanner, scanner.peek(kUsualCellLookahead), 0)) return;
         enum class Into { None, Value, InlineText } into = Into::None;
         int depth = 0, phonetic_depth = 0;
         bool in_is = false;

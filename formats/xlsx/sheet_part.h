@@ -27,6 +27,10 @@ struct SheetContext {
     bool date1904 = false;
     std::size_t max_cells = kMaxGridCells;
     std::size_t max_rows = ReadLimits{}.max_rows;  // a value in a row past it throws RowLimitReached
+    // false: every row and cell is read token by token, none matched whole
+    // in its usual written shape. Both ways must give the same rows; tests
+    // hold them against each other.
+    bool usual_shapes = true;
 };
 
 // Content that is well-formed XML but no sensible sheet; the message says

@@ -229,28 +229,6 @@ void XmlScanner::ran_out() const {
     throw XmlError("unterminated markup");
 }
 
-// Whether `text` holds `literal` at `at`; a plain loop, as the literals are a few bytes.
-static bool has_at(std::string_view text, std::size_t at, std::string_view literal) {
-    if (at > text.size() || text.size() - at < literal.size()) return false;
-    for (std::size_t i = 0; i < literal.size(); ++i)
-        if (text[at + i] != literal[i]) return false;
-    return true;
-}
-
-bool XmlScanner::take_simple_content(std::string_view open, std::string_view close, std::string_view& raw) {
-    if (pending_close_) return false;
-    fill(kAhead);
-    if (!has_at(xml_, pos_, open)) return false;
-    const std::size_t start = pos_ + open.size();
-    const void* lt = std::memchr(xml_.data() + start, '<', xml_.size() - start);
-    if (!lt) return false;
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(lt) - xml_.data());
-    if (!has_at(xml_, end, close)) return false;
-    raw = xml_.substr(start, end - start);
-    pos_ = end + close.size();
-    return true;
-}
-
 std::size_t XmlScanner::find(std::string_view what, std::size_t from) const {
     const auto at = xml_.find(what, from);
     if (at == std::string_view::npos) ran_out();

@@ -38,7 +38,7 @@ public:
 
     // An empty element <x/> gives Open then Close. Everything a token lends
     // (name, attributes, text) stays valid until the next call to next() or
-    // take_simple_content().
+    // peek().
     Token next();
 
     // Open and Close: the element's name without its prefix.
@@ -53,13 +53,6 @@ public:
     void for_each_attribute(F&& f) const;
     // Open: the attribute's value with references decoded.
     std::optional<std::string> attribute(std::string_view attribute) const;
-
-    // Fast path for the usual shapes of a cell's content, tried right after
-    // an Open token: when the input goes on with `open`, then text without
-    // markup, then `close` (say "<v>", "</v></c>"), consumes all of it, sets
-    // `raw` to the text as written and returns true. Otherwise consumes
-    // nothing and returns false; the caller then walks the tokens.
-    bool take_simple_content(std::string_view open, std::string_view close, std::string_view& raw);
 
     // The unread input as it stands, at least `ahead` bytes of it unless the
     // part ends sooner; empty while the Close of an empty element is still

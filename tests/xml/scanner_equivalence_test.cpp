@@ -94,6 +94,15 @@ void expect_read_alike(std::string_view doc, const std::string& what) {
     EXPECT_EQ(*ours, html_events(doc)) << what << "\n" << doc;
 }
 
+// Held against another libxml2 the scanner may well differ from its HTML
+// parser, and the reader then does not use it; the tests that need the two to
+// agree say so and stand aside, the others still run.
+#define SKIP_UNLESS_SCANNER_IN_USE()                                          \
+    if (!formats::ssml::kPlainScannerMatchesLibxml2)                          \
+    GTEST_SKIP() << "libxml2 " LIBXML_DOTTED_VERSION                          \
+                    " is not a release the scanner was checked against; XML " \
+                    "Spreadsheet documents are read through the HTML parser alone (see plain_scanner.h)"
+
 std::string in_root(const std::string& markup) {
     return "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">" + markup +
            "</Workbook>\n";
@@ -110,6 +119,7 @@ std::string nested(int depth) {
 }  // namespace
 
 TEST(PlainScanner, ReadsPlainConstructsAsTheHtmlParserDoes) {
+    SKIP_UNLESS_SCANNER_IN_USE();
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"prolog, names folded, implied html and body, trailing blanks",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\n"
@@ -210,6 +220,7 @@ TEST(PlainScanner, DeclinesWhatItCannotReproduce) {
 // reads the ones met in SpreadsheetML, nested any way, exactly as the parser
 // does; of the rest it reads nothing it cannot reproduce.
 TEST(PlainScanner, HtmlElementPairs) {
+    SKIP_UNLESS_SCANNER_IN_USE();
     const std::vector<std::string> read = {"font", "b",   "i",     "u",   "s",  "sub",    "sup",   "span",  "strong",
                                            "em",   "small", "big", "tt",  "strike", "table", "title", "style", "Row"};
     const std::vector<std::string> others = {
@@ -244,6 +255,7 @@ TEST(PlainScanner, HtmlElementPairs) {
 // Documents as real exports write them must take the fast way, and give
 // exactly the rows the HTML parser gives.
 TEST(PlainScanner, ExportsAreReadAlike) {
+    SKIP_UNLESS_SCANNER_IN_USE();
     std::vector<std::pair<std::string, std::string>> docs;
     for (const auto& entry : std::filesystem::directory_iterator(SOURCE_DIR "/fuzz/seeds/ssml"))
         docs.emplace_back(entry.path().string(), testing_support::read_file(entry.path().string()));
@@ -293,6 +305,7 @@ TEST(PlainScanner, FailuresAreTheHtmlParsers) {
 // must read as the parser does. Deterministic; the few thousand rounds run
 // in CI take well under a second, and SSML_MUTATION_ROUNDS asks for more.
 TEST(PlainScanner, MutatedDocumentsReadAlikeWhereRead) {
+    SKIP_UNLESS_SCANNER_IN_USE();
     const std::vector<std::string> seeds = {
         in_root("<Styles><Style ss:ID=\"s1\"><Font/></Style><Style>\n<x/></Style></Styles><Worksheet ss:Name=\"表\">"
                 "<Table>\n<Row><Cell ss:Index=\"2\"><Data ss:Type=\"String\">R&amp;D <B>粗<Font>红</Font></B></Data>"
