@@ -12,10 +12,17 @@ OutputSheet& Output::add_sheet_named_after(std::string_view wanted) {
     return sheets_.emplace_back(book_->add_sheet_named_after(wanted));
 }
 
-OutputFormat Output::format(std::string_view code) {
-    const formats::FormatId id = book_->number_format(code);
-    if (id == formats::kGeneralFormat) return {};
-    return {id, std::string(code)};
+const OutputFormat& Output::format(std::string_view code) {
+    if (last_format_ && last_format_->first == code) return last_format_->second;
+    auto found = formats_.find(std::string(code));
+    if (found == formats_.end()) {
+        const formats::FormatId id = book_->number_format(code);
+        found = formats_.emplace(std::string(code), id == formats::kGeneralFormat ? OutputFormat{}
+                                                                                : OutputFormat{id, std::string(code)})
+                    .first;
+    }
+    last_format_ = &*found;
+    return found->second;
 }
 
 void Output::save(const std::string& path) {

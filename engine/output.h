@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "formats/cell.h"
 #include "formats/column_widths.h"
@@ -49,14 +51,19 @@ public:
     OutputSheet& add_sheet(const std::string& name);
     OutputSheet& add_sheet_named_after(std::string_view wanted);
     // The format for `code`, shared by every cell of that code; the writer's
-    // own once the workbook holds all the formats it can.
-    OutputFormat format(std::string_view code);
+    // own once the workbook holds all the formats it can. The reference
+    // lasts as long as the output.
+    const OutputFormat& format(std::string_view code);
     const formats::WriterLimits& limits() const { return book_->limits(); }
     void save(const std::string& path);
 
 private:
     std::unique_ptr<formats::WorkbookWriter> book_;
     std::deque<OutputSheet> sheets_;
+    std::unordered_map<std::string, OutputFormat> formats_;
+    // Cells of one code tend to come together: the last one asked for is
+    // found again without hashing its code.
+    const std::pair<const std::string, OutputFormat>* last_format_ = nullptr;
 };
 
 }  // namespace engine_detail

@@ -1,9 +1,11 @@
 #include "engine/sheet_rows.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "formats/file_io.h"
+#include "formats/number_text.h"
 
 namespace engine_detail {
 
@@ -56,6 +58,35 @@ void SheetPlacer::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& val
 
 void SheetPlacer::text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
     place(row, col, [&](std::uint32_t at) { sheet_.text(at, col, utf8); });
+}
+
+void SheetPlacer::field(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    if (choices_.numbers)
+        if (const std::optional<double> v = formats::plain_number(utf8))
+            return place(row, col, [&](std::uint32_t at) { sheet_.write(at, col, *v); });
+    text(row, col, utf8);
+}
+
+void SheetPlacer::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
+    place(row, col, [&](std::uint32_t at) { sheet_.write(at, col, value, choices_.formats->format(code)); });
+}
+
+void CellFormats::set(std::uint32_t row, std::uint32_t col, const OutputFormat* format) {
+    if (of_.size() <= row) of_.resize(std::size_t{row} + 1);
+    std::vector<const OutputFormat*>& cells = of_[row];
+    if (cells.size() <= col) cells.resize(std::size_t{col} + 1);
+    cells[col] = format;
+}
+
+void SourceRows::field(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    if (choices_.numbers)
+        if (const std::optional<double> v = formats::plain_number(utf8)) return rows_.cell(row, col, *v);
+    rows_.text(row, col, utf8);
+}
+
+void SourceRows::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
+    rows_.cell(row, col, std::move(value));
+    formats_.set(row, col, &choices_.formats->format(code));
 }
 
 }  // namespace engine_detail

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/output.h"
 #include "formats/cell.h"
@@ -30,16 +33,67 @@ std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows
 // when the rule keeps only the last |n| rows and those always fit.
 std::size_t rows_a_file_may_have(int n, long long running_rows);
 
+// What the options make of the cells a reader hands over.
+struct CellChoices {
+    // Non-null: number and date cells keep their source format, shared
+    // through this output.
+    Output* formats = nullptr;
+    // Fields of a source without cell types (HTML tables, delimited text)
+    // that are plain numbers become numbers.
+    bool numbers = false;
+};
+
+// The number format of each cell that keeps one, by row and column; null
+// for the rest.
+class CellFormats {
+public:
+    void set(std::uint32_t row, std::uint32_t col, const OutputFormat* format);
+    const OutputFormat* at(std::size_t row, std::size_t col) const {
+        return row < of_.size() && col < of_[row].size() ? of_[row][col] : nullptr;
+    }
+
+private:
+    std::vector<std::vector<const OutputFormat*>> of_;  // a row's vector only once one of its cells has a format
+};
+
+// Gathers a file's cells as rows, with what `choices` make of them, for the
+// placements that need the whole file first.
+class SourceRows final : public formats::CellSink {
+public:
+    explicit SourceRows(CellChoices choices) : choices_(choices) {}
+    void cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) override {
+        // A later cell at the same place replaces the earlier one, format and all.
+        if (choices_.formats && formats_.at(row, col)) formats_.set(row, col, nullptr);
+        rows_.cell(row, col, std::move(value));
+    }
+    void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override { rows_.text(row, col, utf8); }
+    void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    bool wants_formats() const override { return choices_.formats != nullptr; }
+    void formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) override;
+
+    formats::Rows take_rows() { return rows_.take(); }
+    const CellFormats& formats() const { return formats_; }
+
+private:
+    CellChoices choices_;
+    formats::RowsCollector rows_;
+    CellFormats formats_;
+};
+
 // Writes cells onto a sheet as a reader hands them over: rows before `first`
 // (header rows the stacking rule drops) are passed over, row `first` goes to
 // output row `out_row`, and so on. A row wider than a sheet, or one the sheet
 // cannot hold, fails with `path` named, as does a cell the writer refuses.
 class SheetPlacer final : public formats::CellSink {
 public:
-    SheetPlacer(OutputSheet& sheet, std::size_t first, std::uint32_t out_row, const std::string& path)
-        : sheet_(sheet), first_(first), out_row_(out_row), path_(path) {}
+    SheetPlacer(OutputSheet& sheet, std::size_t first, std::uint32_t out_row, const std::string& path,
+                CellChoices choices = {})
+        : sheet_(sheet), first_(first), out_row_(out_row), path_(path), choices_(choices) {}
     void cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) override;
     void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    bool wants_formats() const override { return choices_.formats != nullptr; }
+    void formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) override;
     // The rows placed on the sheet, up to the last that held a value.
     std::size_t rows_placed() const { return rows_placed_; }
 
@@ -51,6 +105,7 @@ private:
     std::size_t first_;
     std::uint32_t out_row_;
     const std::string& path_;
+    CellChoices choices_;
     std::size_t rows_placed_ = 0;
 };
 

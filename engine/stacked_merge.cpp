@@ -10,17 +10,20 @@ void excel_merge::workbook_merge(int n) {
         if (!stack) stack.emplace(*sheet, out.limits(), options, n);
         const long long running_rows = stack->running_rows();
         const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows)};
+        const engine_detail::CellChoices choices{options.keep_formats ? &out : nullptr, options.numbers};
         // Which rows survive under a negative count shows only once the whole
         // file is known; the options that move cells need the header first.
         if (!stack->streams() || (running_rows > 0 && n < 0)) {
-            const formats::Rows rows = formats::read_first_sheet(path, limits, passwords_);
-            stack->place(path, rows, engine_detail::header_rows_to_drop(rows.size(), n, running_rows));
+            engine_detail::SourceRows source(choices);
+            formats::read_first_sheet(path, source, limits, passwords_);
+            const formats::Rows rows = source.take_rows();
+            stack->place(path, rows, engine_detail::header_rows_to_drop(rows.size(), n, running_rows), &source.formats());
             return;
         }
         // Placed as they are read: holding a large sheet whole would take
         // several times the room of the output.
         const std::size_t drop = running_rows == 0 ? 0 : static_cast<std::size_t>(n);
-        engine_detail::SheetPlacer placer(*sheet, drop, static_cast<std::uint32_t>(running_rows), path);
+        engine_detail::SheetPlacer placer(*sheet, drop, static_cast<std::uint32_t>(running_rows), path, choices);
         formats::read_first_sheet(path, placer, limits, passwords_);
         stack->placed(placer.rows_placed());
     });

@@ -59,11 +59,16 @@ std::string header_key(const formats::Cell& cell) {
         cell);
 }
 
-void Stack::place(const std::string& path, const formats::Rows& rows, std::size_t first) {
+void Stack::place(const std::string& path, const formats::Rows& rows, std::size_t first, const CellFormats* formats) {
     place(
         path, rows.size(), first, [&](std::size_t r) { return rows[r].size(); },
         [&](std::size_t r, std::size_t c) { return header_key(rows[r][c]); },
-        [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) { sheet_.write(row, col, rows[r][c]); });
+        [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
+            if (const OutputFormat* format = formats ? formats->at(r, c) : nullptr)
+                sheet_.write(row, col, rows[r][c], *format);
+            else
+                sheet_.write(row, col, rows[r][c]);
+        });
 }
 
 }  // namespace engine_detail

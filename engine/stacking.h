@@ -55,8 +55,9 @@ public:
     void place(const std::string& path, std::size_t count, std::size_t first, Width width, Key key,
                WriteCell write_cell);
 
-    // The same for rows of cells.
-    void place(const std::string& path, const formats::Rows& rows, std::size_t first);
+    // The same for rows of cells, each written with its format in `formats`, if any.
+    void place(const std::string& path, const formats::Rows& rows, std::size_t first,
+               const CellFormats* formats = nullptr);
 
 private:
     // Output columns (before the source column) of one file's columns.

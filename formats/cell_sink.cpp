@@ -27,12 +27,18 @@ void RowsCollector::text(std::uint32_t row, std::uint32_t col, std::string_view 
 RowLimitReached::RowLimitReached(std::size_t max_rows)
     : std::runtime_error("行数超过 " + std::to_string(max_rows) + " 行的上限") {}
 
-void deliver(Rows&& rows, CellSink& sink, const ReadLimits& limits) {
+void deliver(Rows&& rows, CellSink& sink, const ReadLimits& limits, bool untyped) {
     if (rows.size() > limits.max_rows) throw RowLimitReached(limits.max_rows);
     for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            if (!is_empty(rows[r][c]))
-                sink.cell(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), std::move(rows[r][c]));
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            Cell& value = rows[r][c];
+            const auto row = static_cast<std::uint32_t>(r);
+            const auto col = static_cast<std::uint32_t>(c);
+            if (const auto* text = std::get_if<std::string>(&value); text && untyped)
+                sink.field(row, col, *text);
+            else if (!is_empty(value))
+                sink.cell(row, col, std::move(value));
+        }
 }
 
 }  // namespace formats

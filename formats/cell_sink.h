@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "formats/cell.h"
 
@@ -23,6 +24,23 @@ public:
     virtual void cell(std::uint32_t row, std::uint32_t col, Cell&& value) = 0;
     // The same for a text cell whose text the reader does not own.
     virtual void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) = 0;
+
+    // A text field of a source that has no cell types (an HTML table,
+    // delimited text): the file cannot say whether "1,234.50" is meant as a
+    // number or as text. Text unless the sink decides otherwise.
+    virtual void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) { text(row, col, utf8); }
+
+    // Whether the sink takes number formats through formatted(). Asked once
+    // per sheet, so that a reader looks a cell's format up only for a sink
+    // that uses it.
+    virtual bool wants_formats() const { return false; }
+    // A number or date cell with the number format its file shows it in:
+    // never General, nor a date pattern that changes with the language of
+    // Excel (those cells come through cell()).
+    virtual void formatted(std::uint32_t row, std::uint32_t col, Cell&& value, std::string_view code) {
+        (void)code;
+        cell(row, col, std::move(value));
+    }
 
 protected:
     ~CellSink() = default;
@@ -54,7 +72,8 @@ struct RowLimitReached : std::runtime_error {
 };
 
 // For readers that build whole rows: checks them against `limits`, then
-// hands over every cell that holds a value.
-void deliver(Rows&& rows, CellSink& sink, const ReadLimits& limits);
+// hands over every cell that holds a value; with `untyped`, text cells as
+// fields of a source without cell types.
+void deliver(Rows&& rows, CellSink& sink, const ReadLimits& limits, bool untyped = false);
 
 }  // namespace formats

@@ -195,9 +195,10 @@ Rows trimmed(Rows rows) {
 // `text` is the document from its first '<'; `decoded` the whole of it as
 // UTF-8 when that is known already.
 std::optional<Rows> read_markup(std::string_view bytes, std::string_view text, std::string& decoded,
-                                const std::string& path) {
+                                const std::string& path, bool& untyped) {
     const bool ssml = names_workbook(first_element(text));
     if (!ssml && !has_table_tag(text)) return std::nullopt;
+    untyped = !ssml;
     const std::string utf8 = decoded.empty() ? decode_markup(bytes, path) : std::move(decoded);
     if (ssml) return trimmed(read_ssml_first_worksheet(utf8, path));
     auto rows = read_html_table(utf8, path);
@@ -205,9 +206,7 @@ std::optional<Rows> read_markup(std::string_view bytes, std::string_view text, s
     return trimmed(std::move(*rows));
 }
 
-}  // namespace
-
-std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path) {
+std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::string& path, bool& untyped) {
     // Text saved as UTF-16 is looked at once decoded; other text is
     // ASCII-compatible (in UTF-8 and GB18030 alike no byte of a longer
     // sequence is ASCII), so its bytes show its shape as they are.
@@ -218,12 +217,21 @@ std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& pa
         text = decoded;
     }
     const std::string_view body = skip_spaces(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text);
-    if (body.starts_with('<')) return read_markup(bytes, body, decoded, path);
+    if (body.starts_with('<')) return read_markup(bytes, body, decoded, path, untyped);
     if (body.starts_with("%PDF") || !looks_like_text(body)) return std::nullopt;
     const char separator = separator_of(body);
     if (separator == 0) return std::nullopt;
     std::string utf8 = decoded.empty() ? decode_text_file(bytes, path) : std::move(decoded);
     return trimmed(delimited_rows(std::move(utf8), separator, path));
+}
+
+}  // namespace
+
+std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped) {
+    bool untyped_cells = true;
+    std::optional<Rows> rows = read_lookalike_rows(bytes, path, untyped_cells);
+    if (untyped) *untyped = untyped_cells;
+    return rows;
 }
 
 }  // namespace formats

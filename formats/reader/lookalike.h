@@ -22,7 +22,9 @@ namespace formats {
 // else as UTF-8 when it is valid UTF-8, else as GB18030; text as CSV files
 // are. Rows are trimmed as sheet readers trim them. Returns nullopt for a
 // file that is none of these; throws std::runtime_error naming the file for
-// one that is, but cannot be decoded or read.
-std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path);
+// one that is, but cannot be decoded or read. `untyped`, when given, is set
+// to whether the cells are text whose type the file does not say (an HTML
+// table, delimited text) rather than typed cells.
+std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped = nullptr);
 
 }  // namespace formats

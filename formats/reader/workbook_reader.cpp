@@ -73,8 +73,9 @@ void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits&
     if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return read_compound_file(bytes, path, sink, limits, passwords);
     if (is_bare_biff(bytes)) return read_xls(bytes, path, sink, limits, passwords);
     if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path, sink, limits);
-    if (auto rows = read_lookalike(bytes, path)) {
-        deliver(std::move(*rows), sink, limits);
+    bool untyped = false;
+    if (auto rows = read_lookalike(bytes, path, &untyped)) {
+        deliver(std::move(*rows), sink, limits, untyped);
         return;
     }
     throw std::runtime_error(quoted_name(path) + " 不是 Excel 工作簿，看起来是" + guess_kind(bytes));

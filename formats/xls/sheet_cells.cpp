@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/number_format.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/biff_string.h"
 #include "formats/xls/xls_errors.h"
@@ -36,7 +37,15 @@ double decode_rk(std::uint32_t rk) {
 class SheetReader {
 public:
     SheetReader(const Globals& g, const std::string& name, CellSink& sink, const ReadLimits& limits)
-        : g_(g), name_(name), sink_(sink), limits_(limits) {}
+        : g_(g), name_(name), sink_(sink), limits_(limits) {
+        if (!sink.wants_formats()) return;
+        xf_code_.reserve(g.xf_format.size());
+        for (const int id : g.xf_format) {
+            const auto defined = g.format_codes.find(id);
+            xf_code_.push_back(
+                kept_format_code(id, defined == g.format_codes.end() ? std::string_view{} : defined->second));
+        }
+    }
 
     void read(std::string_view stream, std::size_t offset);
 
@@ -55,6 +64,7 @@ private:
     void put(std::uint16_t row, std::uint16_t col, Cell value);
     void put_text(std::uint16_t row, std::uint16_t col, std::string_view text);
     Cell number(double v, std::uint16_t xf) const;
+    void put_number(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf);
     std::string read_text(const std::string_view* segments, std::size_t count) const;
     std::string continued_text(std::string_view first, RecordCursor& cursor) const;
     void cell_record(const Record& r, RecordCursor& cursor);
@@ -69,6 +79,8 @@ private:
     std::size_t text_bytes_ = 0;
     bool pending_ = false;  // a FORMULA whose string result comes in the next STRING record
     std::uint16_t pending_row_ = 0, pending_col_ = 0;
+    // By XF index, the format code to hand over; empty unless the sink wants formats.
+    std::vector<std::string_view> xf_code_;
 };
 
 void SheetReader::check_place(std::uint16_t row, std::uint16_t col) {
@@ -106,6 +118,15 @@ Cell SheetReader::number(double v, std::uint16_t xf) const {
     return v;
 }
 
+void SheetReader::put_number(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf) {
+    if (xf < xf_code_.size() && !xf_code_[xf].empty()) {
+        check_place(row, col);
+        sink_.formatted(row, col, number(v, xf), xf_code_[xf]);
+        return;
+    }
+    put(row, col, number(v, xf));
+}
+
 // A string in this BIFF's own form: Unicode in BIFF8, code page bytes before.
 std::string SheetReader::read_text(const std::string_view* segments, std::size_t count) const {
     ContinuedData d(segments, count);
@@ -134,7 +155,7 @@ void SheetReader::mulrk(const Record& r) {
     if (first + count > kMaxColumns) fail_corrupt(name_);
     for (std::size_t i = 0; i < count; ++i) {
         const char* p = r.data.data() + 4 + 6 * i;
-        put(row, static_cast<std::uint16_t>(first + i), number(decode_rk(le32(p + 2)), le16(p)));
+        put_number(row, static_cast<std::uint16_t>(first + i), decode_rk(le32(p + 2)), le16(p));
     }
 }
 
@@ -146,7 +167,7 @@ void SheetReader::formula(const Record& r) {
     const Where w = where(r, 14);
     const char* res = r.data.data() + 6;
     if (le16(res + 6) != 0xFFFF) {
-        put(w.row, w.col, number(le_double(res), w.xf));
+        put_number(w.row, w.col, le_double(res), w.xf);
         return;
     }
     switch (static_cast<unsigned char>(res[0])) {
@@ -187,12 +208,12 @@ void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
         }
         case rt::kNumber: {  // header + IEEE double
             const Where w = where(r, 14);
-            put(w.row, w.col, number(le_double(r.data.data() + 6), w.xf));
+            put_number(w.row, w.col, le_double(r.data.data() + 6), w.xf);
             break;
         }
         case rt::kRk: {  // header + RK (4 bytes)
             const Where w = where(r, 10);
-            put(w.row, w.col, number(decode_rk(le32(r.data.data() + 6)), w.xf));
+            put_number(w.row, w.col, decode_rk(le32(r.data.data() + 6)), w.xf);
             break;
         }
         case rt::kMulRk: mulrk(r); break;

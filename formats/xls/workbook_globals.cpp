@@ -110,6 +110,8 @@ Globals read_globals(std::string_view stream, bool book_stream, const std::strin
         const auto f = formats.find(id);
         g.xf_date.push_back(date_style_of_format(id, f == formats.end() ? std::string_view{} : f->second));
     }
+    g.xf_format = std::move(xf_formats);
+    g.format_codes = std::move(formats);
     return g;
 }
 

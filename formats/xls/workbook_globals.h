@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/cell.h"
@@ -25,6 +26,8 @@ struct Globals {
     bool date1904 = false;
     std::vector<std::string> sst;
     std::vector<DateStyle> xf_date;  // by XF index: the dates and times its format shows
+    std::vector<int> xf_format;      // by XF index: its number format's id
+    std::unordered_map<int, std::string> format_codes;  // by number format id, as the workbook defines them
     std::vector<SheetEntry> sheets;
     std::size_t end = 0;         // stream offset just past the globals
     bool single_sheet = false;   // the stream is one worksheet, without globals (Excel 2-4 files)

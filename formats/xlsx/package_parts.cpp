@@ -4,6 +4,7 @@
 #include <map>
 
 #include "formats/date_format.h"
+#include "formats/number_format.h"
 #include "formats/xlsx/xml_document.h"
 #include "formats/xlsx/xml_scanner.h"
 
@@ -127,7 +128,9 @@ std::vector<DateStyle> parse_date_styles(std::string_view xml) {
 // Scanned rather than built into a tree: bloated workbooks carry tens of
 // thousands of cell formats, and a tree of a hostile part would take many
 // times the part's size.
-std::vector<DateStyle> parse_date_styles(XmlScanner& scanner) {
+std::vector<DateStyle> parse_date_styles(XmlScanner& scanner) { return parse_cell_styles(scanner, false).dates; }
+
+CellStyles parse_cell_styles(XmlScanner& scanner, bool with_codes) {
     enum class In { Other, NumFmts, CellXfs } in = In::Other;
     std::map<long, std::string> codes;
     std::vector<long> xf_formats;
@@ -151,18 +154,20 @@ std::vector<DateStyle> parse_date_styles(XmlScanner& scanner) {
         }
     }
     std::map<long, DateStyle> style_of_id;  // the same few formats serve thousands of entries
-    std::vector<DateStyle> styles;
-    styles.reserve(xf_formats.size());
+    CellStyles styles;
+    styles.dates.reserve(xf_formats.size());
+    if (with_codes) styles.codes.reserve(xf_formats.size());
     for (const long id : xf_formats) {
         auto known = style_of_id.find(id);
+        const auto code = codes.find(id);
+        const std::string_view defined = code == codes.end() ? std::string_view{} : std::string_view(code->second);
+        const bool valid = id >= 0 && id <= 0xFFFF;
         if (known == style_of_id.end()) {
-            const auto code = codes.find(id);
-            const auto style = id < 0 || id > 0xFFFF ? DateStyle{}
-                                                     : date_style_of_format(static_cast<int>(id),
-                                                                            code == codes.end() ? "" : code->second);
+            const auto style = valid ? date_style_of_format(static_cast<int>(id), defined) : DateStyle{};
             known = style_of_id.emplace(id, style).first;
         }
-        styles.push_back(known->second);
+        styles.dates.push_back(known->second);
+        if (with_codes) styles.codes.emplace_back(valid ? kept_format_code(static_cast<int>(id), defined) : "");
     }
     return styles;
 }

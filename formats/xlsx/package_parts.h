@@ -53,4 +53,11 @@ WorkbookInfo parse_workbook(std::string_view xml);
 std::vector<DateStyle> parse_date_styles(std::string_view xml);
 std::vector<DateStyle> parse_date_styles(XmlScanner& scanner);
 
+struct CellStyles {
+    std::vector<DateStyle> dates;     // by cellXfs index
+    std::vector<std::string> codes;   // by cellXfs index, the format code to keep (see kept_format_code)
+};
+// The same, with the codes too when `with_codes` asks for them.
+CellStyles parse_cell_styles(XmlScanner& scanner, bool with_codes);
+
 }  // namespace formats::xlsx

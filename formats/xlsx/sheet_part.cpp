@@ -199,6 +199,7 @@ private:
         long column = 0;
         CellType type = CellType::Number;
         DateStyle date_style;
+        std::string_view format_code;  // empty unless kept for the sink
     };
 
     // Where the cell goes and how to read its value, from its attributes as
@@ -230,6 +231,9 @@ private:
             const auto* styles = context_.date_styles;
             if (index && styles && *index >= 0 && static_cast<std::size_t>(*index) < styles->size())
                 head.date_style = (*styles)[static_cast<std::size_t>(*index)];
+            const auto* codes = context_.format_codes;
+            if (index && codes && *index >= 0 && static_cast<std::size_t>(*index) < codes->size())
+                head.format_code = (*codes)[static_cast<std::size_t>(*index)];
         }
         return head;
     }
@@ -392,7 +396,8 @@ private:
     // The value is built straight in its place in the row; a cell that
     // holds nothing takes no place.
     void finish_cell(const CellHead& head) {
-        make_value(head.type, head.date_style, [&](auto&& value) { put(head.row, head.column, std::move(value)); });
+        make_value(head.type, head.date_style,
+                   [&](auto&& value) { put(head.row, head.column, std::move(value), head.format_code); });
     }
 
     // Gathers <v> and the inline string <is> of the current <c>, up to its </c>.
@@ -526,7 +531,7 @@ private:
 
     // `value` is one of the types a Cell holds, or a view of shared text.
     template <typename T>
-    void put(long row, long column, T&& value) {
+    void put(long row, long column, T&& value, std::string_view format_code) {
         const auto r = static_cast<std::size_t>(row);
         const auto c = static_cast<std::size_t>(column);
         if (r >= context_.max_rows) throw RowLimitReached(context_.max_rows);
@@ -544,6 +549,10 @@ private:
             if (text_bytes_ > kMaxSheetTextBytes)
                 throw SheetError("的文字超过 " + std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
         }
+        if constexpr (std::is_same_v<V, double> || std::is_same_v<V, DateTime>)
+            if (!format_code.empty())
+                return sink_.formatted(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), Cell(value),
+                                       format_code);
         if constexpr (std::is_same_v<V, std::string_view>)
             sink_.text(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), value);
         else

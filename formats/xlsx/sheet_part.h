@@ -2,6 +2,7 @@
 // Cell values of one worksheet part.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ struct SheetContext {
     // in its usual written shape. Both ways must give the same rows; tests
     // hold them against each other.
     bool usual_shapes = true;
+    // By style index, the number format code a number or date cell is
+    // handed over with through CellSink::formatted(); null: none is.
+    const std::vector<std::string>* format_codes = nullptr;
 };
 
 // Content that is well-formed XML but no sensible sheet; the message says

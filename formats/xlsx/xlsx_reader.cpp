@@ -43,8 +43,9 @@ public:
         if (!sheet_stream) fail(" 已损坏：缺少第一个工作表的部件 " + sheet_part);
 
         const SharedStrings strings = load_shared_strings(rels, workbook_part);
-        const auto styles = load_date_styles(rels, workbook_part);
-        SheetContext context{&strings, &styles, workbook.date1904};
+        const CellStyles styles = load_cell_styles(rels, workbook_part, sink.wants_formats());
+        SheetContext context{&strings, &styles.dates, workbook.date1904};
+        if (sink.wants_formats()) context.format_codes = &styles.codes;
         context.max_rows = limits.max_rows;
         try {
             XmlScanner scanner(*sheet_stream);
@@ -120,13 +121,13 @@ private:
         return parse_part(*part, [&] { return parse_shared_strings(scanner); });
     }
 
-    std::vector<DateStyle> load_date_styles(const std::vector<Relationship>& rels,
-                                                          const std::string& workbook_part) const {
+    CellStyles load_cell_styles(const std::vector<Relationship>& rels, const std::string& workbook_part,
+                                bool with_codes) const {
         const auto part = related_part(rels, workbook_part, "styles", "xl/styles.xml");
         const auto stream = part ? zip_.open(*part) : nullptr;
         if (!stream) return {};
         XmlScanner scanner(*stream);
-        return parse_part(*part, [&] { return parse_date_styles(scanner); });
+        return parse_part(*part, [&] { return parse_cell_styles(scanner, with_codes); });
     }
 
     const std::string& name_;

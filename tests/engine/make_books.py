@@ -2,8 +2,9 @@
 """Writes test workbooks with the independent Python writers.
 
 Reads JSON from stdin: a list of {"path": ..., "sheets": [[row, ...], ...]}, each row a list of
-cells (text, number, true/false or null for an empty cell). ".xlsx" paths are written with
-openpyxl, ".xls" paths with xlwt. Sheets are named "S1", "S2", ... in order."""
+cells (text, number, true/false or null for an empty cell, or {"number": n, "format": code} for a
+number shown with a number format). ".xlsx" paths are written with openpyxl, ".xls" paths with
+xlwt. Sheets are named "S1", "S2", ... in order."""
 import json
 import sys
 
@@ -16,7 +17,10 @@ def write_xlsx(path, sheets):
         sheet = book.create_sheet("S%d" % (i + 1))
         for r, row in enumerate(rows):
             for c, value in enumerate(row):
-                if value is not None:
+                if isinstance(value, dict):
+                    cell = sheet.cell(row=r + 1, column=c + 1, value=value["number"])
+                    cell.number_format = value["format"]
+                elif value is not None:
                     sheet.cell(row=r + 1, column=c + 1, value=value)
     book.save(path)
 
@@ -24,11 +28,17 @@ def write_xlsx(path, sheets):
 def write_xls(path, sheets):
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
+    styles = {}
     for i, rows in enumerate(sheets):
         sheet = book.add_sheet("S%d" % (i + 1))
         for r, row in enumerate(rows):
             for c, value in enumerate(row):
-                if value is not None:
+                if isinstance(value, dict):
+                    code = value["format"]
+                    if code not in styles:
+                        styles[code] = xlwt.easyxf(num_format_str=code)
+                    sheet.write(r, c, value["number"], styles[code])
+                elif value is not None:
                     sheet.write(r, c, value)
     book.save(path)
 

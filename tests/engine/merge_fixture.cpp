@@ -8,8 +8,6 @@
 
 namespace engine_test {
 
-namespace {
-
 std::string json_string(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
@@ -22,6 +20,8 @@ std::string json_string(const std::string& s) {
     }
     return out + "\"";
 }
+
+namespace {
 
 std::string json_cell(const formats::Cell& c) {
     if (const auto* s = std::get_if<std::string>(&c)) return json_string(*s);
@@ -58,6 +58,10 @@ void write_books(const std::vector<std::pair<std::string, Book>>& books) {
         });
         return "{\"path\":" + json_string(b.first) + ",\"sheets\":" + sheets + "}";
     });
+    write_books_json(json);
+}
+
+void write_books_json(const std::string& json) {
     testing_support::TempDir tmp("books");
     testing_support::write_file(tmp / "books.json", json);
     int status = 0;

@@ -18,6 +18,10 @@ formats::Rows text_rows(std::initializer_list<std::initializer_list<const char*>
 
 // Writes each workbook with python3-openpyxl (.xlsx) or python3-xlwt (.xls).
 void write_books(const std::vector<std::pair<std::string, Book>>& books);
+// The same from the JSON that make_books.py reads, for cells that a Book
+// cannot describe (numbers with a number format).
+void write_books_json(const std::string& json);
+std::string json_string(const std::string& s);
 
 // The message of the failure an action throws, or "(no failure)".
 using testing_support::failure_of;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/excel_merge.h"
@@ -223,4 +224,93 @@ TEST(ColumnWidths, EachColumnAsWideAsItsWidestValue) {
     EXPECT_EQ(widths, expected);
     // Only the display changed: the long text is whole.
     EXPECT_EQ(engine_test::output_of(f.dir.path()).at(0).rows[2][1], t(std::string(80, 'x')));
+}
+
+namespace {
+
+// A number and the format its source cell shows it with.
+struct Shown {
+    double number;
+    std::string code;
+    bool date;
+};
+
+// make_books.py's JSON for workbooks holding a header row of the codes and one
+// row of the numbers, each shown with its code.
+std::string formatted_books(const std::vector<std::string>& paths, const std::vector<Shown>& cells) {
+    std::string header = "[", values = "[";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string sep = i ? "," : "";
+        header += sep + engine_test::json_string(cells[i].code);
+        values += sep + "{\"number\":" + std::to_string(cells[i].number) +
+                  ",\"format\":" + engine_test::json_string(cells[i].code) + "}";
+    }
+    std::string json = "[";
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        json += (i ? "," : "") + std::string("{\"path\":") + engine_test::json_string(paths[i]) + ",\"sheets\":[[" +
+                header + "]," + values + "]]]}";
+    return json + "]";
+}
+
+}  // namespace
+
+// Percent, currency, thousands, decimals and the file's own date and time
+// patterns travel from .xls and .xlsx alike, whether cells are placed as read
+// (stacked, one sheet per workbook) or moved (by header, after a source column).
+TEST(KeepFormats, CellsShowWhatTheirSourcesShowed) {
+    const std::vector<Shown> cells = {
+        {0.155, "0.00%", false},       {1234.5, "\"¥\"#,##0.00", false},     {1234567, "#,##0", false},
+        {3.14159, "0.000", false},     {45296, "yyyy\"年\"m\"月\"d\"日\"", true}, {0.75, "hh:mm", true},
+        {-42, "#,##0;[Red]-#,##0", false}, {7, "General", false},
+    };
+    Folder f;
+    f.names = {"一月.xls", "二月.xlsx"};
+    engine_test::write_books_json(formatted_books({f.dir / f.names[0], f.dir / f.names[1]}, cells));
+
+    const auto keep = [](bool moved) {
+        return with([&](MergeOptions& o) { o.keep_formats = true; o.source_column = o.align_headers = moved; });
+    };
+    // Where each file's row of numbers lands: sheet, row, first column.
+    struct Run {
+        const char* label;
+        std::function<void()> merge;
+        std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> rows;
+    };
+    const Run runs[] = {
+        {"stacked", [&] { excel_merge(f.dir.path(), keep(false)).workbook_merge(1); }, {{0, 1, 0}, {0, 2, 0}}},
+        {"stacked, moved", [&] { excel_merge(f.dir.path(), keep(true)).workbook_merge(1); }, {{0, 1, 1}, {0, 2, 1}}},
+        {"sheets", [&] { excel_merge(f.dir.path(), keep(false)).workbook_sheets_merge(); }, {{0, 1, 0}, {1, 1, 0}}},
+    };
+    for (const Run& run : runs) {
+        run.merge();
+        const auto sheets = engine_test::output_of(f.dir.path());
+        for (const auto& [s, r, first] : run.rows)
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                SCOPED_TRACE(std::string(run.label) + ", " + cells[i].code + ", output row " + std::to_string(r));
+                EXPECT_EQ(sheets.at(s).number_formats.at({r, first + i}), cells[i].code);
+                const Cell& got = sheets.at(s).rows.at(r).at(first + i);
+                if (cells[i].date)
+                    EXPECT_NEAR(std::get<formats::DateTime>(got).serial, cells[i].number, 1e-9);
+                else
+                    EXPECT_EQ(got, Cell(cells[i].number));
+            }
+    }
+    // Without the option, numbers show in General as before.
+    excel_merge(f.dir.path()).workbook_merge(1);
+    EXPECT_EQ(engine_test::output_of(f.dir.path()).at(0).number_formats.at({1, 0}), "General");
+}
+
+// More distinct codes than an .xls workbook holds: the rest show in General,
+// and the merge goes through.
+TEST(KeepFormats, PastTheFormatLimitTheRestFallBack) {
+    std::vector<Shown> cells;
+    for (int i = 0; i < 240; ++i) cells.push_back({1.5, "0.0\"" + std::to_string(i) + "\"", false});
+    Folder f;
+    f.names = {"多.xlsx"};
+    engine_test::write_books_json(formatted_books({f.dir / f.names[0]}, cells));
+    excel_merge(f.dir.path(), with([](MergeOptions& o) { o.keep_formats = true; })).workbook_merge(1);
+    const auto sheet = engine_test::output_of(f.dir.path()).at(0);
+    EXPECT_EQ(sheet.number_formats.at({1, 0}), cells[0].code);
+    EXPECT_EQ(sheet.number_formats.at({1, 239}), "General");
+    EXPECT_EQ(sheet.rows.at(1).at(239), Cell(1.5));
 }
