@@ -22,7 +22,7 @@ options_dialog::options_dialog(const MergeOptions& options, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     source_column = add_box(layout, "第一列写上每行的来源文件（csv格式合并、xls格式合并）", options.source_column);
     align_headers = add_box(layout, "按标题文字对齐各列，而不是按位置（csv格式合并、xls格式合并）", options.align_headers);
-    numbers = add_box(layout, "把写成数字的文字存为数字，如 1,234.50（csv格式合并）", options.numbers);
+    numbers = add_box(layout, "把写成数字的文字存为数字，如 1,234.50（csv格式合并；xls格式合并、xls分页合并中的网页表格和文本文件）", options.numbers);
     keep_formats = add_box(layout, "保留数字格式：百分比、货币、千位分隔、小数位、日期（xls格式合并、xls分页合并）",
                            options.keep_formats);
     sheet_names = add_box(layout, "每页用文件名命名，而不是 0、1、2……（xls分页合并）", options.sheet_names);

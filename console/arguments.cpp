@@ -51,7 +51,7 @@ const OptionFlag kOptionFlags[] = {
     {"--sheet-names", &MergeOptions::sheet_names, {MergeKind::Sheets}},
     {"--align-headers", &MergeOptions::align_headers, {MergeKind::Csv, MergeKind::Xls, MergeKind::Xml}},
     {"--keep-formats", &MergeOptions::keep_formats, {MergeKind::Xls, MergeKind::Sheets}},
-    {"--numbers", &MergeOptions::numbers, {MergeKind::Csv}},
+    {"--numbers", &MergeOptions::numbers, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets}},
 };
 
 }  // namespace
@@ -82,8 +82,9 @@ std::string usage_text() {
            "                   标题行数至少为 1\n"
            "  --keep-formats   保留 .xls 和 .xlsx 单元格的数字格式（百分比、货币、千位分隔、小数位、\n"
            "                   日期和时间的样式）；用于 --xls、--sheets\n"
-           "  --numbers        把 .csv 里写成普通数字的文字存为数字（如 -1,234.50）；以 0 开头的（如 007）\n"
-           "                   和超过 15 位有效数字的（如证件号、卡号）仍是文字；只用于 --csv\n"
+           "  --numbers        把 .csv 文件、以及存成 .xls 或 .xlsx 的网页表格和文本文件里写成普通数字的文字\n"
+           "                   存为数字（如 -1,234.50）；以 0 开头的（如 007）和超过 15 位有效数字的\n"
+           "                   （如证件号、卡号）仍是文字，真正的工作簿里的文字也不变；用于 --csv、--xls、--sheets\n"
            "每一列的宽度按其中最宽的内容设定（最多 60 个字符宽），只改变显示，不改变内容。\n"
            "\n"
            "例如：tamsorel-console D:\\账单 --xls --header-rows 1 --source-column --align-headers\n"

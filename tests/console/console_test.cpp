@@ -219,3 +219,41 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
     }
     EXPECT_FALSE(std::filesystem::exists(formats::to_path(dir / "合并表.xls")));
 }
+
+// The options together on one folder: a workbook with number formats, and a
+// bank's HTML export under an .xls name with its columns in another order.
+TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
+    TempDir dir;
+    int status = 0;
+    const std::string made = testing_support::run_command(
+        "/usr/bin/python3 -c " + testing_support::shell_quote(
+                                     "import openpyxl, sys\n"
+                                     "b = openpyxl.Workbook(); s = b.active\n"
+                                     "s.append(['名称', '金额', '占比']); s.append(['苹果', 1234.5, 0.25])\n"
+                                     "s['B2'].number_format = '#,##0.00'; s['C2'].number_format = '0.0%'\n"
+                                     "b.save(sys.argv[1])\n") +
+            " " + testing_support::shell_quote(dir / "1月.xlsx") + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+    testing_support::write_file(dir / "2月.xls", "<table><tr><th>占比</th><th>名称</th><th>金额</th></tr>"
+                                                 "<tr><td>0.5</td><td>梨</td><td>2,000</td></tr></table>");
+
+    const Outcome stacked = console({dir.path(), "--xls", "--source-column", "--align-headers", "--keep-formats", "--numbers"});
+    ASSERT_EQ(stacked.status, 0) << stacked.err;
+    auto sheets = testing_support::read_with_xlrd(dir / "合并表.xls");
+    EXPECT_EQ(sheets.at(0).rows, (Rows{{std::string("来源文件"), std::string("名称"), std::string("金额"), std::string("占比")},
+                                       {std::string("1月.xlsx"), std::string("苹果"), 1234.5, 0.25},
+                                       {std::string("2月.xls"), std::string("梨"), 2000.0, 0.5}}));
+    EXPECT_EQ(sheets.at(0).number_formats.at({1, 2}), "#,##0.00");
+    EXPECT_EQ(sheets.at(0).number_formats.at({1, 3}), "0.0%");
+    EXPECT_EQ(sheets.at(0).number_formats.at({2, 2}), "General");
+
+    const Outcome split = console({dir.path(), "--sheets", "--sheet-names", "--keep-formats", "--numbers"});
+    ASSERT_EQ(split.status, 0) << split.err;
+    sheets = testing_support::read_with_xlrd(dir / "合并表.xls");
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].name, "1月");
+    EXPECT_EQ(sheets[0].number_formats.at({1, 2}), "0.0%");
+    EXPECT_EQ(sheets[1].name, "2月");
+    EXPECT_EQ(sheets[1].rows.at(1), (formats::Row{0.5, std::string("梨"), 2000.0}));
+}

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -313,4 +314,44 @@ TEST(KeepFormats, PastTheFormatLimitTheRestFallBack) {
     EXPECT_EQ(sheet.number_formats.at({1, 0}), cells[0].code);
     EXPECT_EQ(sheet.number_formats.at({1, 239}), "General");
     EXPECT_EQ(sheet.rows.at(1).at(239), Cell(1.5));
+}
+
+// Fields of sources without cell types (HTML tables and text saved under
+// workbook names) become numbers in the workbook merges too; text cells of
+// real workbooks and typed XML Spreadsheet cells stay as their files typed them.
+TEST(Numbers, FieldsOfHtmlAndTextInputsButNotTypedCells) {
+    Folder f({"真.xlsx"}, {Book{{{t("金额")}, {t("3,000")}}}});
+    testing_support::write_file(f.dir / "网页.xls",
+                                "<html><body><table><tr><td>金额</td></tr><tr><td>1,234.50</td></tr>"
+                                "<tr><td>007</td></tr></table></body></html>");
+    testing_support::write_file(f.dir / "文本.xls", "金额\t备注\n-15\t1e5\n");
+    testing_support::write_file(f.dir / "表格.xls",
+                                "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"a\"><Table>"
+                                "<Row><Cell><Data ss:Type=\"String\">金额</Data></Cell></Row>"
+                                "<Row><Cell><Data ss:Type=\"String\">2,000</Data></Cell></Row></Table></Worksheet></Workbook>");
+    // Every value below the header rows, whatever file and column it landed in.
+    const auto values = [&](bool skip_first_column) {
+        std::multiset<std::string> out;
+        for (const auto& sheet : engine_test::output_of(f.dir.path()))
+            for (std::size_t r = 0; r < sheet.rows.size(); ++r)
+                for (std::size_t c = skip_first_column ? 1 : 0; c < sheet.rows[r].size(); ++c)
+                    if (!formats::is_empty(sheet.rows[r][c]) && sheet.rows[r][c] != t("金额") && sheet.rows[r][c] != t("备注"))
+                        out.insert(formats::describe(sheet.rows[r][c]));
+        return out;
+    };
+    const std::multiset<std::string> expected = {formats::describe(1234.5), formats::describe(t("007")),
+                                                 formats::describe(-15.0),  formats::describe(t("1e5")),
+                                                 formats::describe(t("2,000")), formats::describe(t("3,000"))};
+    const MergeOptions numbers = with([](MergeOptions& o) { o.numbers = true; });
+    const MergeOptions moved = with([](MergeOptions& o) { o.numbers = o.source_column = true; });
+    excel_merge(f.dir.path(), numbers).workbook_merge(0);
+    EXPECT_EQ(values(false), expected);
+    excel_merge(f.dir.path(), moved).workbook_merge(0);
+    EXPECT_EQ(values(true), expected);
+    excel_merge(f.dir.path(), numbers).workbook_sheets_merge();
+    EXPECT_EQ(values(false), expected);
+    // Without the option, the fields stay text.
+    excel_merge(f.dir.path()).workbook_merge(0);
+    EXPECT_TRUE(values(false).count(formats::describe(t("1,234.50"))));
 }
