@@ -12,8 +12,8 @@ void excel_merge::workbook_merge(int n) {
         const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows)};
         const engine_detail::CellChoices choices{options.keep_formats ? &out : nullptr, options.numbers};
         // Which rows survive under a negative count shows only once the whole
-        // file is known; the options that move cells need the header first.
-        if (!stack->streams() || (running_rows > 0 && n < 0)) {
+        // file is known.
+        if (running_rows > 0 && n < 0) {
             engine_detail::SourceRows source(choices);
             formats::read_first_sheet(path, source, limits, passwords_);
             const formats::Rows rows = source.take_rows();
@@ -22,6 +22,12 @@ void excel_merge::workbook_merge(int n) {
         }
         // Placed as they are read: holding a large sheet whole would take
         // several times the room of the output.
+        if (stack->moves_cells()) {
+            engine_detail::StackStreamer streamer(*stack, path, choices);
+            formats::read_first_sheet(path, streamer, limits, passwords_);
+            streamer.finish();
+            return;
+        }
         const std::size_t drop = running_rows == 0 ? 0 : static_cast<std::size_t>(n);
         engine_detail::SheetPlacer placer(*sheet, drop, static_cast<std::uint32_t>(running_rows), path, choices);
         formats::read_first_sheet(path, placer, limits, passwords_);

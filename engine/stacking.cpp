@@ -1,7 +1,12 @@
 #include "engine/stacking.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <stdexcept>
 #include <type_traits>
+
+#include "formats/number_text.h"
 
 
 namespace engine_detail {
@@ -69,6 +74,120 @@ void Stack::place(const std::string& path, const formats::Rows& rows, std::size_
             else
                 sheet_.write(row, col, rows[r][c]);
         });
+}
+
+StackStreamer::StackStreamer(Stack& stack, const std::string& path, CellChoices choices)
+    : stack_(stack),
+      path_(path),
+      choices_(choices),
+      first_file_(stack.running_rows_ == 0),
+      first_(first_file_ ? 0 : static_cast<std::size_t>(std::max(stack.n_, 0))),
+      out_row_(static_cast<std::uint32_t>(stack.running_rows_)),
+      name_(stack.source_column_ ? file_name_of(path) : std::string()),
+      mapped_(!stack.align_),
+      waiting_(choices) {}
+
+bool StackStreamer::waits(std::uint32_t row) {
+    if (mapped_) return false;
+    if (row < static_cast<std::size_t>(stack_.n_)) return true;
+    header_rows_ = waiting_.take_rows();
+    map_header(static_cast<std::size_t>(stack_.n_) - 1);
+    return false;
+}
+
+void StackStreamer::map_header(std::size_t header) {
+    mapped_ = true;
+    const formats::Rows& rows = header_rows_;
+    const auto width = [&](std::size_t r) { return r < rows.size() ? rows[r].size() : 0; };
+    const auto key = [&](std::size_t r, std::size_t c) { return header_key(rows[r][c]); };
+    const auto write = [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
+        if (const OutputFormat* format = waiting_.formats().at(r, c)) stack_.sheet_.write(row, col, rows[r][c], *format);
+        else stack_.sheet_.write(row, col, rows[r][c]);
+    };
+    columns_.first_file = first_file_;
+    columns_.header = header;
+    columns_.header_width = width(header);
+    if (first_file_ && header >= first_) stack_.header_row_ = out_row_ + static_cast<std::uint32_t>(header - first_);
+    while (columns_.of.size() < columns_.header_width) stack_.map_next(columns_, path_, key, write);
+    for (std::size_t r = first_; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!formats::is_empty(rows[r][c])) place_waiting(r, c);
+}
+
+void StackStreamer::place_waiting(std::size_t r, std::size_t c) {
+    const formats::Cell& value = header_rows_[r][c];
+    const OutputFormat* format = waiting_.formats().at(r, c);
+    place(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), [&](std::uint32_t at, std::uint32_t col) {
+        if (format) stack_.sheet_.write(at, col, value, *format);
+        else stack_.sheet_.write(at, col, value);
+    });
+}
+
+template <class Write>
+void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
+    if (row < first_) return;
+    const std::size_t r = row - first_;
+    const std::uint64_t at = std::uint64_t{out_row_} + r;
+    if (at >= stack_.limits_.rows) throw std::runtime_error(too_many_rows(path_));
+    rows_placed_ = std::max(rows_placed_, r + 1);
+    // Every row up to the last with a value names its file, empty ones too,
+    // as when the file is placed whole; the header rows the first file
+    // keeps are labelled as a header.
+    if (stack_.source_column_)
+        for (; named_ <= r; ++named_) {
+            const bool header = first_file_ && stack_.n_ > 0 && named_ < static_cast<std::size_t>(stack_.n_);
+            stack_.sheet_.text(out_row_ + static_cast<std::uint32_t>(named_), 0, header ? kSourceHeader : name_);
+        }
+    std::uint32_t out_col = col;
+    if (stack_.align_) {
+        // Columns past the header's are mapped in order; none of them has header text to look up.
+        const auto no_key = [](std::size_t, std::size_t) { return std::string(); };
+        const auto no_write = [](std::size_t, std::size_t, std::uint32_t, std::uint32_t) {};
+        while (columns_.of.size() <= col) stack_.map_next(columns_, path_, no_key, no_write);
+        out_col = columns_.of[col];
+    }
+    if (out_col + stack_.shift_ >= stack_.limits_.cols) stack_.too_wide(path_, row);
+    try {
+        write(static_cast<std::uint32_t>(at), out_col + stack_.shift_);
+    } catch (const std::runtime_error& e) {
+        // The writer knows the cell, not the file it came from.
+        throw std::runtime_error(cell_failure(path_, row, col, e.what()));
+    }
+}
+
+void StackStreamer::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
+    if (waits(row)) return waiting_.cell(row, col, std::move(value));
+    place(row, col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, value); });
+}
+
+void StackStreamer::text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    if (waits(row)) return waiting_.text(row, col, utf8);
+    place(row, col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.text(at, c, utf8); });
+}
+
+void StackStreamer::field(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    if (waits(row)) return waiting_.field(row, col, utf8);
+    if (choices_.numbers)
+        if (const std::optional<double> v = formats::plain_number(utf8))
+            return place(row, col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, *v); });
+    text(row, col, utf8);
+}
+
+void StackStreamer::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
+    if (waits(row)) return waiting_.formatted(row, col, std::move(value), code);
+    const OutputFormat& format = choices_.formats->format(code);
+    place(row, col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, value, format); });
+}
+
+void StackStreamer::finish() {
+    // A file no longer than its header rows: its last row is the header.
+    // As when placed whole, a file with no row left to place maps nothing.
+    if (!mapped_) {
+        header_rows_ = waiting_.take_rows();
+        const std::size_t count = header_rows_.size();
+        if (count > first_) map_header(std::min(count, static_cast<std::size_t>(stack_.n_)) - 1);
+    }
+    stack_.running_rows_ += static_cast<long long>(rows_placed_);
 }
 
 }  // namespace engine_detail

@@ -39,10 +39,9 @@ public:
 
     long long running_rows() const { return running_rows_; }
 
-    // Whether a file's cells may go onto the sheet as a reader hands them
-    // over (through a SheetPlacer) rather than as whole rows through place():
-    // only when no option moves a cell away from its own column.
-    bool streams() const { return !source_column_ && !align_; }
+    // Whether no option moves a cell away from its own column, so that a
+    // plain SheetPlacer may place a file's cells; else a StackStreamer does.
+    bool moves_cells() const { return source_column_ || align_; }
     // Counts `rows` more placed by a SheetPlacer below those so far.
     void placed(std::size_t rows) { running_rows_ += static_cast<long long>(rows); }
 
@@ -60,6 +59,7 @@ public:
                const CellFormats* formats = nullptr);
 
 private:
+    friend class StackStreamer;
     // Output columns (before the source column) of one file's columns.
     struct FileColumns {
         std::vector<std::uint32_t> of;
@@ -88,6 +88,47 @@ private:
     std::unordered_map<std::string, std::vector<std::uint32_t>> columns_;
     std::uint32_t next_column_ = 0;
     std::optional<std::uint32_t> header_row_;  // where the first file's header row landed
+};
+
+// Places one file's cells below the rows placed so far as a reader hands
+// them over, with the options that move cells, as place() would place the
+// whole file: a large sheet is never held whole. Only the header rows wait,
+// until the first cell below them shows which row is the header. Not for a
+// negative header-row count, whose kept rows show only at the file's end.
+class StackStreamer final : public formats::CellSink {
+public:
+    StackStreamer(Stack& stack, const std::string& path, CellChoices choices);
+    void cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) override;
+    void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    bool wants_formats() const override { return choices_.formats != nullptr; }
+    void formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) override;
+    // After the reader: places header rows still waiting, and counts the
+    // file's rows on the stack.
+    void finish();
+
+private:
+    // Whether the cell at `row` must wait for the header; maps it first once
+    // `row` lies below the header rows.
+    bool waits(std::uint32_t row);
+    void map_header(std::size_t header);
+    template <class Write>
+    void place(std::uint32_t row, std::uint32_t col, Write&& write);
+    void place_waiting(std::size_t r, std::size_t c);
+
+    Stack& stack_;
+    const std::string& path_;
+    CellChoices choices_;
+    const bool first_file_;
+    const std::size_t first_;  // rows before it are dropped
+    const std::uint32_t out_row_;
+    const std::string name_;
+    bool mapped_;
+    Stack::FileColumns columns_;
+    SourceRows waiting_;      // the header rows, while the header is unknown
+    formats::Rows header_rows_;
+    std::size_t named_ = 0;   // rows from `first_` whose source cell is written
+    std::size_t rows_placed_ = 0;
 };
 
 template <class Key, class WriteCell>

@@ -1,6 +1,7 @@
 // The merge options, each on the case that shows it, read back with xlrd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -146,10 +147,45 @@ TEST(AlignHeaders, PlacesColumnsByHeaderText) {
         {"no header rows: by position", {"名称,金额\n", "金额,名称\n"}, 0,
          {{t("名称"), t("金额")}, {t("金额"), t("名称")}}},
     };
+    MergeOptions with_source = kAlign;
+    with_source.source_column = true;
+    const auto without_source = [](Rows rows) {
+        for (Row& row : rows)
+            if (!row.empty()) row.erase(row.begin());
+        return rows;
+    };
     for (const auto& c : cases) {
         const Folder f(c.files);
         excel_merge(f.dir.path(), kAlign).workbook_csv_merge(c.n);
         EXPECT_EQ(sheet_of(f), c.expected) << c.what;
+        excel_merge(f.dir.path(), with_source).workbook_csv_merge(c.n);
+        const Rows csv_with_source = sheet_of(f);
+
+        // The same tables as workbooks, whose cells are placed as the reader
+        // hands them over rather than as whole files.
+        std::vector<std::string> names;
+        std::vector<Book> books;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            names.push_back("账单" + std::to_string(i) + ".xlsx");
+            Rows rows;
+            for (std::size_t at = 0; at < c.files[i].size();) {
+                const std::size_t end = c.files[i].find('\n', at);
+                rows.emplace_back();
+                for (std::size_t from = at;;) {
+                    const std::size_t comma = std::min(c.files[i].find(',', from), end);
+                    rows.back().push_back(t(c.files[i].substr(from, comma - from)));
+                    if (comma == end) break;
+                    from = comma + 1;
+                }
+                at = end + 1;
+            }
+            books.push_back({rows});
+        }
+        const Folder w(names, books);
+        excel_merge(w.dir.path(), kAlign).workbook_merge(c.n);
+        EXPECT_EQ(sheet_of(w), c.expected) << c.what << " (workbooks)";
+        excel_merge(w.dir.path(), with_source).workbook_merge(c.n);
+        EXPECT_EQ(without_source(sheet_of(w)), without_source(csv_with_source)) << c.what << " (workbooks, source column)";
     }
 }
 
