@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <type_traits>
 
 namespace formats {
@@ -41,30 +42,16 @@ unsigned char_width(char32_t cp) {
     return is_wide(cp) ? 2 : 1;
 }
 
-unsigned integer_digits(double x) {
-    return x < 1 ? 0 : static_cast<unsigned>(std::floor(std::log10(x))) + 1;
-}
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The section of a format code that shows `v`: positive;negative;zero;text.
-// A negative number shown by a section of its own loses its minus sign.
-std::string_view section_for(std::string_view code, double v, bool& signed_by_section) {
-    std::string_view sections[3];
-    std::size_t count = 0, start = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i < code.size() && count < 3; ++i) {
-        const char c = code[i];
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && c == '\\') ++i;
-        else if (!quoted && c == ';') {
-            sections[count++] = code.substr(start, i - start);
-            start = i + 1;
-        }
-    }
-    if (count < 3) sections[count++] = code.substr(start);
-    signed_by_section = v < 0 && count >= 2;
-    if (v < 0 && count >= 2) return sections[1];
-    if (v == 0 && count >= 3) return sections[2];
-    return sections[0];
+unsigned integer_digits(double x) {
+    if (x < 1) return 0;
+    // Counted against exact powers of ten: log10 was most of measuring a column of amounts.
+    unsigned n = 1;
+    while (n < std::size(kPowersOfTen) && x >= kPowersOfTen[n]) ++n;
+    if (n < std::size(kPowersOfTen)) return n;
+    return static_cast<unsigned>(std::floor(std::log10(x))) + 1;
 }
 
 // How many times `c` repeats from `i` on, either case.
@@ -99,32 +86,47 @@ unsigned shown_width(std::string_view utf8) {
 unsigned general_width(double v) {
     if (!std::isfinite(v)) return 6;  // written as #NUM!
     const double a = std::fabs(v);
-    if (a < 1e11 && a == std::floor(a)) return std::max(1u, integer_digits(a)) + (v < 0);
+    const unsigned sign = v < 0;
+    if (a < 1e11 && a == std::floor(a)) return std::min(11u, std::max(1u, integer_digits(a)) + sign);
+    // Amounts with a few decimals, most numbers in a sheet: the fewest
+    // decimals that read back as the number are what to_chars writes, found
+    // by rounding at a fraction of its cost (from 0.001 on, its fixed form is
+    // never longer than its scientific one). Past 11 characters, General
+    // rounds, so 11 it is.
+    if (a >= 1e-3 && a < 1e11) {
+        const unsigned whole = std::max(1u, integer_digits(a));
+        for (unsigned d = 1; whole + 1 + d + sign <= 11; ++d)
+            if (std::round(a * kPowersOfTen[d]) / kPowersOfTen[d] == a) return whole + 1 + d + sign;
+        return 11;
+    }
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     return std::min<unsigned>(static_cast<unsigned>(end - buf), 11);
 }
 
-unsigned formatted_width(double v, std::string_view code) {
-    bool signed_by_section = false;
-    const std::string_view s = section_for(code, v, signed_by_section);
-    if (is_general(s)) return general_width(v);
-    unsigned width = 0, int_placeholders = 0, decimals = 0;
-    bool digits = false, in_decimals = false, grouping = false, percent = false, scientific = false;
+// What one section of a format code shows besides the number's own digits,
+// taken apart once: a column of thousands of cells shares a handful of codes.
+FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
+    Section out;
+    if (is_general(s)) {
+        out.general = true;
+        return out;
+    }
     const auto placeholder = [](char c) { return c == '0' || c == '#' || c == '?'; };
+    bool in_decimals = false;
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
         const char lower = static_cast<char>(c | 0x20);
         if (c == '"') {
             const std::size_t close = s.find('"', i + 1);
             const std::size_t end = close == std::string_view::npos ? s.size() : close;
-            width += shown_width(s.substr(i + 1, end - i - 1));
+            out.width += shown_width(s.substr(i + 1, end - i - 1));
             i = end + 1;
         } else if (c == '\\') {
             ++i;
-            if (i < s.size()) width += char_width(next_code_point(s, i));
+            if (i < s.size()) out.width += char_width(next_code_point(s, i));
         } else if (c == '_') {
-            width += 1;  // room as wide as the next character, which is not shown
+            out.width += 1;  // room as wide as the next character, which is not shown
             i += 2;
         } else if (c == '*') {
             i += 2;  // repeated to fill the cell, however wide it is
@@ -133,57 +135,92 @@ unsigned formatted_width(double v, std::string_view code) {
             const std::size_t end = close == std::string_view::npos ? s.size() : close;
             const std::string_view inside = s.substr(i + 1, end - i - 1);
             if (!inside.empty() && inside[0] == '$') {
-                width += shown_width(inside.substr(1, inside.find('-') == std::string_view::npos ? inside.size() - 1
-                                                                                                  : inside.find('-') - 1));
+                out.width += shown_width(inside.substr(1, inside.find('-') == std::string_view::npos ? inside.size() - 1
+                                                                                                      : inside.find('-') - 1));
             } else if (!inside.empty() && (run_of(inside, 0, 'h') || run_of(inside, 0, 'm') || run_of(inside, 0, 's'))) {
-                width += std::max<unsigned>(2, static_cast<unsigned>(inside.size()));  // elapsed time
+                out.width += std::max<unsigned>(2, static_cast<unsigned>(inside.size()));  // elapsed time
             }
             i = end + 1;
         } else if (placeholder(c)) {
-            digits = true;
-            if (in_decimals) ++decimals;
-            else if (c != '#') ++int_placeholders;
+            out.digits = true;
+            if (in_decimals) ++out.decimals;
+            else if (c != '#') ++out.int_placeholders;
             ++i;
         } else if (c == '.' && i + 1 < s.size() && placeholder(s[i + 1])) {
             in_decimals = true;
-            width += 1;
+            out.width += 1;
             ++i;
-        } else if (c == ',' && digits && !in_decimals && i + 1 < s.size() && placeholder(s[i + 1])) {
-            grouping = true;
+        } else if (c == ',' && out.digits && !in_decimals && i + 1 < s.size() && placeholder(s[i + 1])) {
+            out.grouping = true;
             ++i;
-        } else if (c == ',' && digits) {
+        } else if (c == ',' && out.digits) {
             ++i;  // scaling by a thousand, not shown
         } else if (c == '%') {
-            percent = true;
-            width += 1;
+            out.percent = true;
+            out.width += 1;
             ++i;
-        } else if (lower == 'e' && digits && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
-            scientific = true;
-            width += 4;  // E+00
+        } else if (lower == 'e' && out.digits && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+            out.scientific = true;
+            out.width += 4;  // E+00
             i += 2;
             while (i < s.size() && placeholder(s[i])) ++i;
         } else if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's') {
             const std::size_t n = run_of(s, i, lower);
             // Four-digit years; month and day names at their longest.
-            if (lower == 'y') width += n >= 3 ? 4 : 2;
-            else if (lower == 'm' || lower == 'd') width += n >= 4 ? 9 : n == 3 ? 3 : 2;
-            else width += 2;
+            if (lower == 'y') out.width += n >= 3 ? 4 : 2;
+            else if (lower == 'm' || lower == 'd') out.width += n >= 4 ? 9 : n == 3 ? 3 : 2;
+            else out.width += 2;
             i += n;
         } else if (s.substr(i, 5) == "AM/PM" || s.substr(i, 5) == "am/pm") {
-            width += 4;  // 上午 / 下午
+            out.width += 4;  // 上午 / 下午
             i += 5;
         } else {
-            width += char_width(next_code_point(s, i));
+            out.width += char_width(next_code_point(s, i));
         }
     }
-    if (!digits) return width;
-    double x = std::fabs(v) * (percent ? 100 : 1);
-    if (scientific) return width + std::max(1u, int_placeholders) + decimals + (v < 0 && !signed_by_section);
-    x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
-    const unsigned shown = std::max(int_placeholders, integer_digits(x));
-    width += shown + decimals + (grouping && shown > 0 ? (shown - 1) / 3 : 0);
-    return width + (v < 0 && !signed_by_section);
+    return out;
 }
+
+FormatMeasure::FormatMeasure(std::string_view code) : code_(code) {
+    std::string_view sections[3];
+    std::size_t count = 0, start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < code.size() && count < 3; ++i) {
+        const char c = code[i];
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && c == '\\') ++i;
+        else if (!quoted && c == ';') {
+            sections[count++] = code.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (count < 3) sections[count++] = code.substr(start);
+    positive_ = section_of(sections[0]);
+    // A negative number shown by a section of its own loses its minus sign.
+    negative_signed_by_section_ = count >= 2;
+    negative_ = count >= 2 ? section_of(sections[1]) : positive_;
+    zero_ = count >= 3 ? section_of(sections[2]) : positive_;
+}
+
+unsigned FormatMeasure::width(double v) const {
+    const Section& s = v > 0 ? positive_ : v < 0 ? negative_ : zero_;
+    if (s.general) return general_width(v);
+    if (!s.digits) return s.width;
+    const unsigned sign = v < 0 && !negative_signed_by_section_;
+    double x = std::fabs(v) * (s.percent ? 100 : 1);
+    if (s.scientific) return s.width + std::max(1u, s.int_placeholders) + s.decimals + sign;
+    // Rounded to the shown decimals, which may carry into one more digit.
+    if (s.decimals < std::size(kPowersOfTen)) {
+        const double scale = kPowersOfTen[s.decimals];
+        x = std::round(x * scale) / scale;
+    } else {
+        x = std::round(x * std::pow(10.0, s.decimals)) / std::pow(10.0, s.decimals);
+    }
+    const unsigned shown = std::max(s.int_placeholders, integer_digits(x));
+    return s.width + shown + s.decimals + (s.grouping && shown > 0 ? (shown - 1) / 3 : 0) + sign;
+}
+
+unsigned formatted_width(double v, std::string_view code) { return FormatMeasure(code).width(v); }
 
 void ColumnWidths::widen(std::uint32_t col, unsigned width) {
     if (col >= widest_.size()) widest_.resize(col + 1, 0);
@@ -198,7 +235,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
             if constexpr (std::is_same_v<T, std::string>) {
                 text(col, x);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (!code.empty()) widen(col, formatted_width(x, code));
+                if (!code.empty()) widen(col, measure(col, code).width(x));
                 else if (width(col) < 11) widen(col, general_width(x));
             } else if constexpr (std::is_same_v<T, bool>) {
                 widen(col, x ? 4 : 5);
@@ -206,11 +243,18 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
                 widen(col, static_cast<unsigned>(error_text(x.code).size()));
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 // The writers' own patterns: yyyy-mm-dd, yyyy-mm-dd hh:mm:ss, hh:mm:ss.
-                if (!code.empty()) widen(col, formatted_width(x.serial, code));
+                if (!code.empty()) widen(col, measure(col, code).width(x.serial));
                 else widen(col, x.kind == DateKind::Date ? 10 : x.kind == DateKind::DateTime ? 19 : 8);
             }
         },
         v);
+}
+
+const FormatMeasure& ColumnWidths::measure(std::uint32_t col, std::string_view code) {
+    if (col >= measures_.size()) measures_.resize(std::size_t{col} + 1);
+    std::optional<FormatMeasure>& m = measures_[col];
+    if (!m || m->code() != code) m.emplace(code);
+    return *m;
 }
 
 void ColumnWidths::apply(SheetWriter& sheet) const {

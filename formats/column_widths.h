@@ -4,6 +4,8 @@
 // CJK character counting as two, and never more than 60, so that one long
 // remark does not push the rest of the sheet out of sight.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,26 @@ unsigned general_width(double v);
 // The characters a number or date serial takes shown with the format `code`:
 // an estimate from the code's digits, literals and date parts.
 unsigned formatted_width(double v, std::string_view code);
+
+// The same, with the code taken apart once for many values.
+class FormatMeasure {
+public:
+    explicit FormatMeasure(std::string_view code);
+    unsigned width(double v) const;
+    const std::string& code() const { return code_; }
+
+private:
+    struct Section {
+        bool general = false, digits = false, grouping = false, percent = false, scientific = false;
+        unsigned width = 0;  // of what the section shows besides the number's digits
+        unsigned int_placeholders = 0, decimals = 0;
+    };
+    static Section section_of(std::string_view section);
+
+    std::string code_;
+    Section positive_, negative_, zero_;
+    bool negative_signed_by_section_ = false;
+};
 
 class ColumnWidths {
 public:
@@ -42,7 +64,11 @@ public:
 
 private:
     void widen(std::uint32_t col, unsigned width);
+    // A column's cells nearly always share one format: each column keeps
+    // the last code it measured with, taken apart.
+    const FormatMeasure& measure(std::uint32_t col, std::string_view code);
     std::vector<std::uint8_t> widest_;
+    std::vector<std::optional<FormatMeasure>> measures_;
 };
 
 }  // namespace formats

@@ -109,7 +109,10 @@ inline std::optional<double> plain_number(std::string_view s) {
     if (i != s.size() || significant > 15 || n >= sizeof digits) return std::nullopt;
     const char* begin = digits + (digits[0] == '+' ? 1 : 0);
     double v = 0;
-    if (std::from_chars(begin, digits + n, v).ec != std::errc()) return std::nullopt;
+    if (const auto plain = detail::parse_plain_decimal(std::string_view(begin, static_cast<std::size_t>(digits + n - begin))))
+        v = *plain;
+    else if (std::from_chars(begin, digits + n, v).ec != std::errc())
+        return std::nullopt;
     return v == 0 ? 0.0 : v;  // "-0" shows as 0
 }
 

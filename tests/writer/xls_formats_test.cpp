@@ -2,6 +2,9 @@
 // xlrd; and how wide a value shows, which sets the widths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+
 #include <string>
 
 #include "formats/column_widths.h"
@@ -95,6 +98,14 @@ TEST(ColumnWidths, ShownWidthOfValues) {
         unsigned width;
     } numbers[] = {{0, 1}, {7, 1}, {-15, 3}, {1234.5, 6}, {0.1 + 0.2, 11}, {123456789012.0, 11}, {1e-20, 5}};
     for (const auto& c : numbers) EXPECT_EQ(formats::general_width(c.value), c.width) << c.value;
+    // Amounts, thirds, tiny and huge values: as long as the shortest text that reads back, at most 11.
+    const auto written = [](double v) {
+        char buf[32];
+        return std::min<unsigned>(static_cast<unsigned>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf), 11);
+    };
+    for (int i = -3000; i <= 3000; ++i)
+        for (const double v : {i * 0.01, i * 1.37, i / 7.0, i * 1e-6, i * 123456.789, (i + 0.5) * 3.3e7})
+            ASSERT_EQ(formats::general_width(v), written(v)) << v;
 
     const struct {
         double value;
