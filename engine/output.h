@@ -38,6 +38,8 @@ public:
         sheet_.write_text(row, col, utf8);
         widths_.text(col, utf8);
     }
+    // A text written to this column before, whose width is counted already.
+    void repeat_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) { sheet_.write_text(row, col, utf8); }
     void set_widths() const { widths_.apply(sheet_); }
 
 private:

@@ -68,7 +68,7 @@ void SheetPlacer::field(std::uint32_t row, std::uint32_t col, std::string_view u
 }
 
 void SheetPlacer::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
-    place(row, col, [&](std::uint32_t at) { sheet_.write(at, col, value, choices_.formats->format(code)); });
+    place(row, col, [&](std::uint32_t at) { sheet_.write(at, col, value, file_formats_.of(code)); });
 }
 
 void CellFormats::set(std::uint32_t row, std::uint32_t col, const OutputFormat* format) {
@@ -86,7 +86,7 @@ void SourceRows::field(std::uint32_t row, std::uint32_t col, std::string_view ut
 
 void SourceRows::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
     rows_.cell(row, col, std::move(value));
-    formats_.set(row, col, &choices_.formats->format(code));
+    formats_.set(row, col, &file_formats_.of(code));
 }
 
 }  // namespace engine_detail

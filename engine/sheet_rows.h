@@ -43,6 +43,30 @@ struct CellChoices {
     bool numbers = false;
 };
 
+// The output formats of the codes that one file's reader hands over, each
+// known again by its address (the reader keeps a code in one place for the
+// whole read), without hashing or comparing it for every cell.
+class FileFormats {
+public:
+    explicit FileFormats(Output* out) : out_(out) {}
+    const OutputFormat& of(std::string_view code) {
+        for (const Seen& s : seen_)
+            if (s.data == code.data() && s.size == code.size()) return *s.format;
+        const OutputFormat& format = out_->format(code);
+        if (seen_.size() < 32) seen_.push_back({code.data(), code.size(), &format});
+        return format;
+    }
+
+private:
+    struct Seen {
+        const char* data;
+        std::size_t size;
+        const OutputFormat* format;
+    };
+    Output* out_;
+    std::vector<Seen> seen_;
+};
+
 // The number format of each cell that keeps one, by row and column; null
 // for the rest.
 class CellFormats {
@@ -60,7 +84,7 @@ private:
 // placements that need the whole file first.
 class SourceRows final : public formats::CellSink {
 public:
-    explicit SourceRows(CellChoices choices) : choices_(choices) {}
+    explicit SourceRows(CellChoices choices) : choices_(choices), file_formats_(choices.formats) {}
     void cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) override {
         // A later cell at the same place replaces the earlier one, format and all.
         if (choices_.formats && formats_.at(row, col)) formats_.set(row, col, nullptr);
@@ -78,6 +102,7 @@ private:
     CellChoices choices_;
     formats::RowsCollector rows_;
     CellFormats formats_;
+    FileFormats file_formats_;
 };
 
 // Writes cells onto a sheet as a reader hands them over: rows before `first`
@@ -88,7 +113,7 @@ class SheetPlacer final : public formats::CellSink {
 public:
     SheetPlacer(OutputSheet& sheet, std::size_t first, std::uint32_t out_row, const std::string& path,
                 CellChoices choices = {})
-        : sheet_(sheet), first_(first), out_row_(out_row), path_(path), choices_(choices) {}
+        : sheet_(sheet), first_(first), out_row_(out_row), path_(path), choices_(choices), file_formats_(choices.formats) {}
     void cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) override;
     void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
     void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
@@ -106,6 +131,7 @@ private:
     std::uint32_t out_row_;
     const std::string& path_;
     CellChoices choices_;
+    FileFormats file_formats_;
     std::size_t rows_placed_ = 0;
 };
 

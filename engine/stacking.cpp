@@ -85,6 +85,7 @@ StackStreamer::StackStreamer(Stack& stack, const std::string& path, CellChoices 
       out_row_(static_cast<std::uint32_t>(stack.running_rows_)),
       name_(stack.source_column_ ? file_name_of(path) : std::string()),
       mapped_(!stack.align_),
+      file_formats_(choices.formats),
       waiting_(choices) {}
 
 bool StackStreamer::waits(std::uint32_t row) {
@@ -136,7 +137,12 @@ void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
     if (stack_.source_column_)
         for (; named_ <= r; ++named_) {
             const bool header = first_file_ && stack_.n_ > 0 && named_ < static_cast<std::size_t>(stack_.n_);
-            stack_.sheet_.text(out_row_ + static_cast<std::uint32_t>(named_), 0, header ? kSourceHeader : name_);
+            const std::string_view label = header ? std::string_view(kSourceHeader) : std::string_view(name_);
+            const auto at_row = out_row_ + static_cast<std::uint32_t>(named_);
+            // The file's name is measured once; every row repeats it.
+            if (header || !name_measured_) stack_.sheet_.text(at_row, 0, label);
+            else stack_.sheet_.repeat_text(at_row, 0, label);
+            name_measured_ = name_measured_ || !header;
         }
     std::uint32_t out_col = col;
     if (stack_.align_) {
@@ -175,7 +181,7 @@ void StackStreamer::field(std::uint32_t row, std::uint32_t col, std::string_view
 
 void StackStreamer::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
     if (waits(row)) return waiting_.formatted(row, col, std::move(value), code);
-    const OutputFormat& format = choices_.formats->format(code);
+    const OutputFormat& format = file_formats_.of(code);
     place(row, col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, value, format); });
 }
 

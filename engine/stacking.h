@@ -125,9 +125,11 @@ private:
     const std::string name_;
     bool mapped_;
     Stack::FileColumns columns_;
+    FileFormats file_formats_;
     SourceRows waiting_;      // the header rows, while the header is unknown
     formats::Rows header_rows_;
     std::size_t named_ = 0;   // rows from `first_` whose source cell is written
+    bool name_measured_ = false;
     std::size_t rows_placed_ = 0;
 };
 

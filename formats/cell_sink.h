@@ -36,7 +36,9 @@ public:
     virtual bool wants_formats() const { return false; }
     // A number or date cell with the number format its file shows it in:
     // never General, nor a date pattern that changes with the language of
-    // Excel (those cells come through cell()).
+    // Excel (those cells come through cell()). Each code the reader hands
+    // over stays where it is until the read ends, so that a sink may know a
+    // code again by its address.
     virtual void formatted(std::uint32_t row, std::uint32_t col, Cell&& value, std::string_view code) {
         (void)code;
         cell(row, col, std::move(value));
