@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Writes a folder of deterministic inputs for the benchmarks and a few tests.
 
-    gen_fixtures.py KIND OUT_FOLDER [--files N] [--rows N] [--seed S]
+    gen_fixtures.py KIND OUT_FOLDER [--files N] [--rows N] [--seed S] [--formats]
 
 KIND is xlsx (python3-openpyxl), xls (python3-xlwt, BIFF8, dates with a date format), csv (GBK) or ssml (XML
 Spreadsheet 2003 in the shape of a payment bill export, saved under a .xls name: two title rows, the header, the
 bill lines, one closing row, all cells String). Files are named 001月报.xlsx, 002月报.xlsx, ... Each has a header
 row and --rows data rows of twelve columns: text (Chinese, with commas, quotes and markup characters), numbers,
 dates and an empty cell now and then. The defaults (100 files of 600 rows) keep a stacked merge within one .xls
-sheet. Run with /usr/bin/python3, whose Debian modules these are.
+sheet. With --formats, the workbooks show prices and sums as "#,##0.00" and discounts as "0%", as
+accounting exports do. Run with /usr/bin/python3, whose Debian modules these are.
 """
 import argparse
 import datetime
@@ -52,33 +53,47 @@ def as_text(value):
     return value.isoformat() if isinstance(value, datetime.date) else str(value)
 
 
-def save_xlsx(path, rows):
+# The number format of each column with --formats: prices, discounts, sums.
+FORMATS = {3: "#,##0.00", 10: "0%", 11: "#,##0.00"}
+
+
+def save_xlsx(path, rows, formats):
     import openpyxl
+    from openpyxl.cell import WriteOnlyCell
     book = openpyxl.Workbook(write_only=True)
     sheet = book.create_sheet("数据")
     sheet.append(COLUMNS)
     for row in rows:
+        if formats:
+            row = list(row)
+            for c, code in FORMATS.items():
+                cell = WriteOnlyCell(sheet, value=row[c])
+                cell.number_format = code
+                row[c] = cell
         sheet.append(row)
     book.save(path)
 
 
-def save_xls(path, rows):
+def save_xls(path, rows, formats):
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
     sheet = book.add_sheet("数据")
     date_style = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+    styles = {c: xlwt.easyxf(num_format_str=code) for c, code in FORMATS.items()} if formats else {}
     for c, name in enumerate(COLUMNS):
         sheet.write(0, c, name)
     for r, row in enumerate(rows, 1):
         for c, value in enumerate(row):
             if isinstance(value, datetime.date):
                 sheet.write(r, c, value, date_style)
+            elif c in styles:
+                sheet.write(r, c, value, styles[c])
             elif value != "":
                 sheet.write(r, c, value)
     book.save(path)
 
 
-def save_csv(path, rows):
+def save_csv(path, rows, formats):
     def field(text):
         return '"' + text.replace('"', '""') + '"' if any(ch in text for ch in ',"\n') else text
     with open(path, "w", encoding="gbk", newline="") as out:
@@ -86,7 +101,7 @@ def save_csv(path, rows):
             out.write(",".join(field(as_text(v)) for v in row) + "\r\n")
 
 
-def save_ssml(path, rows):
+def save_ssml(path, rows, formats):
     def escaped(text):
         return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
 
@@ -115,11 +130,12 @@ def main():
     parser.add_argument("--files", type=int, default=100)
     parser.add_argument("--rows", type=int, default=600)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--formats", action="store_true")
     args = parser.parse_args()
     save, extension = WRITERS[args.kind]
     os.makedirs(args.out, exist_ok=True)
     for k in range(1, args.files + 1):
-        save(os.path.join(args.out, f"{k:03d}月报{extension}"), table(k, args.rows, args.seed))
+        save(os.path.join(args.out, f"{k:03d}月报{extension}"), table(k, args.rows, args.seed), args.formats)
 
 
 if __name__ == "__main__":
