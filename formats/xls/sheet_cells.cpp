@@ -22,7 +22,9 @@ constexpr std::size_t kMaxColumns = 256;
 // RK: a compact number. Bit 0 says the value was multiplied by 100, bit 1
 // that the upper 30 bits are a signed integer rather than the upper 30 bits
 // of a double whose other bits are zero.
-double decode_rk(std::uint32_t rk) {
+// Forced inline, as count_text is: left to GCC, both became calls on every
+// cell once the sheet reader grew (1% more instructions over the reader bench).
+[[gnu::always_inline]] inline double decode_rk(std::uint32_t rk) {
     double v;
     if (rk & 0x02) {
         v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
@@ -34,11 +36,14 @@ double decode_rk(std::uint32_t rk) {
     return (rk & 0x01) ? v / 100 : v;
 }
 
+// `kFormats`: the sink wants number formats. The reader without them is
+// compiled apart, so that it does not ask on every number.
+template <bool kFormats>
 class SheetReader {
 public:
     SheetReader(const Globals& g, const std::string& name, CellSink& sink, const ReadLimits& limits)
         : g_(g), name_(name), sink_(sink), limits_(limits) {
-        if (!sink.wants_formats()) return;
+        if constexpr (!kFormats) return;
         xf_code_.reserve(g.xf_format.size());
         for (const int id : g.xf_format) {
             const auto defined = g.format_codes.find(id);
@@ -64,7 +69,11 @@ private:
     void put(std::uint16_t row, std::uint16_t col, Cell value);
     void put_text(std::uint16_t row, std::uint16_t col, std::string_view text);
     Cell number(double v, std::uint16_t xf) const;
-    void put_number(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf);
+    void put_number(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf) {
+        if constexpr (kFormats) put_formatted(row, col, v, xf);
+        else put(row, col, number(v, xf));
+    }
+    void put_formatted(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf);
     std::string read_text(const std::string_view* segments, std::size_t count) const;
     std::string continued_text(std::string_view first, RecordCursor& cursor) const;
     void cell_record(const Record& r, RecordCursor& cursor);
@@ -83,33 +92,38 @@ private:
     std::vector<std::string_view> xf_code_;
 };
 
-void SheetReader::check_place(std::uint16_t row, std::uint16_t col) {
+template <bool kFormats>
+void SheetReader<kFormats>::check_place(std::uint16_t row, std::uint16_t col) {
     if (col >= kMaxColumns) fail_corrupt(name_);
     if (row >= limits_.max_rows) throw RowLimitReached(limits_.max_rows);
 }
 
 // Every LABELSST names its shared string again: ten-byte records can repeat a
 // long string until whoever holds the cells runs out of memory.
-void SheetReader::count_text(std::size_t bytes) {
+template <bool kFormats>
+[[gnu::always_inline]] inline void SheetReader<kFormats>::count_text(std::size_t bytes) {
     text_bytes_ += bytes;
     if (text_bytes_ > kMaxSheetTextBytes)
         throw std::runtime_error(quoted_name(name_) + " 的第一个工作表的文字超过 " +
                                  std::to_string(kMaxSheetTextBytes >> 20) + " MB，太大了");
 }
 
-void SheetReader::put(std::uint16_t row, std::uint16_t col, Cell value) {
+template <bool kFormats>
+void SheetReader<kFormats>::put(std::uint16_t row, std::uint16_t col, Cell value) {
     check_place(row, col);
     if (const auto* text = std::get_if<std::string>(&value)) count_text(text->size());
     sink_.cell(row, col, std::move(value));
 }
 
-void SheetReader::put_text(std::uint16_t row, std::uint16_t col, std::string_view text) {
+template <bool kFormats>
+void SheetReader<kFormats>::put_text(std::uint16_t row, std::uint16_t col, std::string_view text) {
     check_place(row, col);
     count_text(text.size());
     sink_.text(row, col, text);
 }
 
-Cell SheetReader::number(double v, std::uint16_t xf) const {
+template <bool kFormats>
+Cell SheetReader<kFormats>::number(double v, std::uint16_t xf) const {
     if (xf >= g_.xf_date.size()) return v;
     if (const auto kind = g_.xf_date[xf].kind_for(v)) {
         // Shifting a 1904-based serial by the days between the two epochs shows the same date.
@@ -118,7 +132,9 @@ Cell SheetReader::number(double v, std::uint16_t xf) const {
     return v;
 }
 
-void SheetReader::put_number(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf) {
+// Only for a sink that wants formats.
+template <bool kFormats>
+void SheetReader<kFormats>::put_formatted(std::uint16_t row, std::uint16_t col, double v, std::uint16_t xf) {
     if (xf < xf_code_.size() && !xf_code_[xf].empty()) {
         check_place(row, col);
         sink_.formatted(row, col, number(v, xf), xf_code_[xf]);
@@ -128,7 +144,8 @@ void SheetReader::put_number(std::uint16_t row, std::uint16_t col, double v, std
 }
 
 // A string in this BIFF's own form: Unicode in BIFF8, code page bytes before.
-std::string SheetReader::read_text(const std::string_view* segments, std::size_t count) const {
+template <bool kFormats>
+std::string SheetReader<kFormats>::read_text(const std::string_view* segments, std::size_t count) const {
     ContinuedData d(segments, count);
     std::string out;
     const bool ok = g_.biff >= 8 ? read_unicode_string(d, false, out) : read_byte_string(d, false, g_.codepage, out);
@@ -138,7 +155,8 @@ std::string SheetReader::read_text(const std::string_view* segments, std::size_t
 
 // A string that starts in `first` and may go on in the CONTINUE records after
 // it: a long STRING result, or a LABEL longer than one record holds.
-std::string SheetReader::continued_text(std::string_view first, RecordCursor& cursor) const {
+template <bool kFormats>
+std::string SheetReader<kFormats>::continued_text(std::string_view first, RecordCursor& cursor) const {
     if (cursor.peek_type() != rt::kContinue) return read_text(&first, 1);
     std::vector<std::string_view> segs{first};
     Record c;
@@ -147,7 +165,8 @@ std::string SheetReader::continued_text(std::string_view first, RecordCursor& cu
 }
 
 // MULRK: row (2), first column (2), then 6 bytes (XF index, RK) per column, then the last column (2).
-void SheetReader::mulrk(const Record& r) {
+template <bool kFormats>
+void SheetReader<kFormats>::mulrk(const Record& r) {
     if (r.data.size() < 6) fail_corrupt(name_);
     const std::uint16_t row = le16(r.data.data());
     const std::uint16_t first = le16(r.data.data() + 2);
@@ -163,7 +182,8 @@ void SheetReader::mulrk(const Record& r) {
 // parsed formula, which we never need. A result whose last two bytes are
 // 0xFFFF is no number: its first byte says string (0, in a STRING record to
 // come), boolean (1), error (2) or empty string (3), and byte 2 holds the value.
-void SheetReader::formula(const Record& r) {
+template <bool kFormats>
+void SheetReader<kFormats>::formula(const Record& r) {
     const Where w = where(r, 14);
     const char* res = r.data.data() + 6;
     if (le16(res + 6) != 0xFFFF) {
@@ -184,14 +204,16 @@ void SheetReader::formula(const Record& r) {
 }
 
 // STRING: the string result of the FORMULA before it.
-void SheetReader::string_result(const Record& r, RecordCursor& cursor) {
+template <bool kFormats>
+void SheetReader<kFormats>::string_result(const Record& r, RecordCursor& cursor) {
     std::string text = continued_text(r.data, cursor);
     if (!pending_) return;
     pending_ = false;
     put(pending_row_, pending_col_, std::move(text));
 }
 
-void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
+template <bool kFormats>
+void SheetReader<kFormats>::cell_record(const Record& r, RecordCursor& cursor) {
     switch (r.type) {
         case rt::kLabelSst: {  // header + index into the shared strings (4 bytes)
             const Where w = where(r, 10);
@@ -232,7 +254,8 @@ void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
     }
 }
 
-void SheetReader::read(std::string_view stream, std::size_t offset) {
+template <bool kFormats>
+void SheetReader<kFormats>::read(std::string_view stream, std::size_t offset) {
     RecordCursor cursor(stream, offset);
     Record r;
     if (cursor.next(r) != RecordCursor::Step::Ok || !is_bof(r.type)) fail_corrupt(name_);
@@ -259,7 +282,8 @@ void SheetReader::read(std::string_view stream, std::size_t offset) {
 
 void read_sheet_cells(std::string_view stream, std::size_t offset, const Globals& g, const std::string& name,
                       CellSink& sink, const ReadLimits& limits) {
-    SheetReader(g, name, sink, limits).read(stream, offset);
+    if (sink.wants_formats()) SheetReader<true>(g, name, sink, limits).read(stream, offset);
+    else SheetReader<false>(g, name, sink, limits).read(stream, offset);
 }
 
 }  // namespace formats::xls
