@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/biff/rk_number.h"
 #include "formats/file_io.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/biff_string.h"
@@ -17,21 +18,6 @@ namespace {
 
 // The widest sheet any BIFF version allows; a cell beyond it is corrupt data.
 constexpr std::size_t kMaxColumns = 256;
-
-// RK: a compact number. Bit 0 says the value was multiplied by 100, bit 1
-// that the upper 30 bits are a signed integer rather than the upper 30 bits
-// of a double whose other bits are zero.
-double decode_rk(std::uint32_t rk) {
-    double v;
-    if (rk & 0x02) {
-        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-    } else {
-        const char bytes[8] = {0, 0, 0, 0, static_cast<char>(rk & 0xFC), static_cast<char>((rk >> 8) & 0xFF),
-                               static_cast<char>((rk >> 16) & 0xFF), static_cast<char>((rk >> 24) & 0xFF)};
-        v = le_double(bytes);
-    }
-    return (rk & 0x01) ? v / 100 : v;
-}
 
 class SheetReader {
 public:
@@ -134,7 +120,7 @@ void SheetReader::mulrk(const Record& r) {
     if (first + count > kMaxColumns) fail_corrupt(name_);
     for (std::size_t i = 0; i < count; ++i) {
         const char* p = r.data.data() + 4 + 6 * i;
-        put(row, static_cast<std::uint16_t>(first + i), number(decode_rk(le32(p + 2)), le16(p)));
+        put(row, static_cast<std::uint16_t>(first + i), number(biff::rk_value(le32(p + 2)), le16(p)));
     }
 }
 
@@ -192,7 +178,7 @@ void SheetReader::cell_record(const Record& r, RecordCursor& cursor) {
         }
         case rt::kRk: {  // header + RK (4 bytes)
             const Where w = where(r, 10);
-            put(w.row, w.col, number(decode_rk(le32(r.data.data() + 6)), w.xf));
+            put(w.row, w.col, number(biff::rk_value(le32(r.data.data() + 6)), w.xf));
             break;
         }
         case rt::kMulRk: mulrk(r); break;
