@@ -8,7 +8,9 @@ namespace console {
 
 namespace {
 
-// A signed decimal; values past the int range stop at its ends.
+// The count after --header-rows: a signed decimal in ASCII digits, for
+// scripts; values past the int range stop at its ends. The prompt's rule is
+// another on purpose (console/header_count.h says why).
 bool parse_signed(const std::string& s, int& out) {
     const bool negative = !s.empty() && s[0] == '-';
     const std::string digits = negative ? s.substr(1) : s;

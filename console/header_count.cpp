@@ -4,6 +4,8 @@
 #include <climits>
 #include <iterator>
 
+#include "formats/text_decode.h"
+
 namespace console {
 
 namespace {
@@ -27,26 +29,6 @@ int digit_value(char32_t cp) {
     return cp - zero < 10 ? static_cast<int>(cp - zero) : -1;
 }
 
-// Decodes the code point at s[i] and advances i; false on a malformed sequence.
-bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (lead < 0x80) len = 1, cp = lead;
-    else if ((lead & 0xE0) == 0xC0) len = 2, cp = lead & 0x1F, min = 0x80;
-    else if ((lead & 0xF0) == 0xE0) len = 3, cp = lead & 0x0F, min = 0x800;
-    else if ((lead & 0xF8) == 0xF0) len = 4, cp = lead & 0x07, min = 0x10000;
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += len;
-    return len == 1 || (cp >= min && cp <= 0x10FFFF);
-}
-
 }  // namespace
 
 std::optional<int> parse_header_count(std::string_view utf8) {
@@ -54,7 +36,9 @@ std::optional<int> parse_header_count(std::string_view utf8) {
     long long value = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        if (!next_code_point(utf8, i, cp)) return std::nullopt;
+        const std::size_t n = formats::decode_utf8(utf8, i, cp);
+        if (n == 0) return std::nullopt;
+        i += n;
         const int digit = digit_value(cp);
         if (digit < 0) return std::nullopt;
         value = std::min<long long>(value * 10 + digit, INT_MAX);

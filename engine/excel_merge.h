@@ -1,5 +1,29 @@
 #pragma once
 // Merges the spreadsheet files lying in one folder into "合并表.xls" there.
+// The one header both front ends use.
+//
+// Every operation takes the files directly in the folder (no sub-folders)
+// whose extension, from the last "." on, is exactly one of its own, lower
+// case; a name of dots before that "." has none. They are read in natural
+// order (第2期 before 第10期), so that the result does not depend on the
+// disk. An earlier "合并表.xls" is never an input, and it is replaced only
+// by a successful save: a failed merge leaves it as it was.
+//
+// The header-row count `n` of the stacking merges applies to every file
+// after the first one that gave any rows (that first file keeps all of its
+// rows): n >= 0 drops each such file's first n rows, n < 0 keeps only its
+// last -n rows. The XML merge drops the two title lines of its first
+// contributing document instead.
+//
+// Failures throw, and the message is meant for the user: plain Chinese,
+// naming the file or folder.
+//   MergeError  no input file at all, or a failure met on one file (reading,
+//               decoding, a limit of the output format), which the message
+//               names; nothing is saved then.
+//   a plain std::runtime_error  a folder that cannot be listed, and a save
+//               that fails (the output held open by another program, a full
+//               disk, no permission), with the system's reason in Chinese.
+// On success the line "合并表已经创建！" goes to standard output.
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +38,7 @@ class Output;
 class OutputSheet;
 }
 
+// The failures the engine words itself: no input file, or a failure met on one file.
 class MergeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -21,14 +46,22 @@ public:
 
 class excel_merge {
 public:
-    // std::nullopt stands for "no folder chosen yet" and fails at once.
+    // std::nullopt stands for "no folder chosen yet" and fails at once
+    // (std::runtime_error). Nothing on disk is touched here.
     explicit excel_merge(std::optional<std::string> folder, MergeOptions options = {});
 
+    // The first sheet of every .xls and .xlsx workbook, stacked on one sheet "合并表".
     void workbook_merge(int n = 1);
+    // The first sheet of every .xls and .xlsx workbook, one output sheet each,
+    // named 0, 1, 2... (or after their files, with the option sheet_names).
     void workbook_sheets_merge();
+    // Every .csv file (GBK, UTF-8 or UTF-16 text), stacked on one sheet "合并表".
     void workbook_csv_merge(int n = 1);
+    // Every XML Spreadsheet 2003 document saved as .xlsx or .xls (bill
+    // exports), stacked on one sheet "合并表" without each one's closing line.
     void workbook_xml_merge(int n = 1);
 
+    // The folder as the caller gave it, and the output path joined to it.
     std::string filepath;
     std::string _save_path;
     MergeOptions options;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/text_decode.h"
+
 namespace engine_detail {
 
 namespace {
@@ -23,22 +25,9 @@ struct Char {
 // The character at s[i]. A byte that starts no valid sequence stands for
 // itself, above every code point, so that any name still has an order.
 Char char_at(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return {c, 1};
-    const std::size_t left = s.size() - i;
-    const auto cont = [&](std::size_t k) { return k < left && (b(k) & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF && cont(1)) return {char32_t(c & 0x1F) << 6 | (b(1) & 0x3F), 2};
-    if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-        const char32_t cp = char32_t(c & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) return {cp, 3};
-    }
-    if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-        const char32_t cp =
-            char32_t(c & 0x07) << 18 | char32_t(b(1) & 0x3F) << 12 | char32_t(b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) return {cp, 4};
-    }
-    return {0x110000 + char32_t(c), 1};
+    char32_t cp;
+    if (const std::size_t n = formats::decode_utf8(s, i, cp)) return {cp, n};
+    return {0x110000 + char32_t(static_cast<unsigned char>(s[i])), 1};
 }
 
 // 0..9 for an ASCII or full-width digit, -1 otherwise.

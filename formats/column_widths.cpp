@@ -22,7 +22,9 @@ bool is_wide(char32_t cp) {
 }
 
 // The code point at `i`, moving `i` past it; a byte that starts no valid
-// sequence is taken alone, as one narrow character.
+// sequence is taken alone, as one narrow character. Lenient on purpose,
+// unlike formats::decode_utf8: a width only needs an estimate, and this is the
+// cheaper walk in the writer's loop over every cell.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(s[i++]);
     const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;

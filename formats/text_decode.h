@@ -7,6 +7,42 @@
 
 namespace formats {
 
+// The one UTF-8 decoder of the program: the length of the well-formed
+// sequence at s[i] (i < s.size()) with its code point in `cp`, or 0 when the
+// bytes there are none (a stray or cut-off byte, an overlong form, a
+// surrogate, a value past U+10FFFF). Inline: callers run it per character,
+// and those that only check validity let the compiler drop the arithmetic.
+inline std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+    const std::size_t left = s.size() - i;
+    const unsigned char c = p[0];
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    const auto cont = [&](std::size_t k) { return k < left && (p[k] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (!cont(1)) return 0;
+        cp = char32_t(c & 0x1F) << 6 | (p[1] & 0x3F);
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+        if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogates
+        cp = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && p[1] < 0x90) return 0;   // overlong
+        if (c == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+        cp = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
 bool is_valid_utf8(std::string_view bytes);
 
 // Drops every byte sequence that is not valid UTF-8.

@@ -1,6 +1,6 @@
 #include "formats/crypto/secret.h"
 
-
+#include "formats/text_decode.h"
 
 namespace formats::crypto {
 
@@ -13,25 +13,11 @@ std::size_t for_each_unit(std::string_view s, Put&& put) {
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xF4) {
-            len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            std::uint32_t v = c & (0x3F >> (len - 1));
-            bool ok = i + len <= s.size();
-            for (std::size_t k = 1; ok && k < len; ++k) {
-                const auto t = static_cast<unsigned char>(s[i + k]);
-                ok = (t & 0xC0) == 0x80;
-                v = (v << 6) | (t & 0x3F);
-            }
-            const bool overlong = (len == 3 && v < 0x800) || (len == 4 && v < 0x10000);
-            if (ok && !overlong && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF))
-                cp = v;
-            else
-                len = 1;
+        char32_t cp;
+        std::size_t len = decode_utf8(s, i, cp);
+        if (len == 0) {
+            cp = 0xFFFD;
+            len = 1;
         }
         i += len;
         if (cp >= 0x10000) {

@@ -11,75 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/biff/record_ids.h"
+
 namespace formats::xls_writer {
 
 inline constexpr std::size_t kMaxRecordData = 8224;
 
-namespace record {
-inline constexpr std::uint16_t kBof = 0x0809;
-inline constexpr std::uint16_t kEof = 0x000A;
-inline constexpr std::uint16_t kContinue = 0x003C;
-// The workbook globals.
-inline constexpr std::uint16_t kInterfaceHdr = 0x00E1;
-inline constexpr std::uint16_t kMms = 0x00C1;
-inline constexpr std::uint16_t kInterfaceEnd = 0x00E2;
-inline constexpr std::uint16_t kWriteAccess = 0x005C;
-inline constexpr std::uint16_t kCodepage = 0x0042;
-inline constexpr std::uint16_t kDsf = 0x0161;
-inline constexpr std::uint16_t kRrTabId = 0x013D;
-inline constexpr std::uint16_t kFnGroupCount = 0x009C;
-inline constexpr std::uint16_t kWinProtect = 0x0019;
-inline constexpr std::uint16_t kProtect = 0x0012;
-inline constexpr std::uint16_t kPassword = 0x0013;
-inline constexpr std::uint16_t kProt4Rev = 0x01AF;
-inline constexpr std::uint16_t kProt4RevPass = 0x01BC;
-inline constexpr std::uint16_t kWindow1 = 0x003D;
-inline constexpr std::uint16_t kBackup = 0x0040;
-inline constexpr std::uint16_t kHideObj = 0x008D;
-inline constexpr std::uint16_t kDateMode = 0x0022;
-inline constexpr std::uint16_t kCalcPrecision = 0x000E;
-inline constexpr std::uint16_t kRefreshAll = 0x01B7;
-inline constexpr std::uint16_t kBookBool = 0x00DA;
-inline constexpr std::uint16_t kFont = 0x0031;
-inline constexpr std::uint16_t kFormat = 0x041E;
-inline constexpr std::uint16_t kXf = 0x00E0;
-inline constexpr std::uint16_t kStyle = 0x0293;
-inline constexpr std::uint16_t kUsesElfs = 0x0160;
-inline constexpr std::uint16_t kBoundSheet = 0x0085;
-inline constexpr std::uint16_t kCountry = 0x008C;
-inline constexpr std::uint16_t kSst = 0x00FC;
-inline constexpr std::uint16_t kExtSst = 0x00FF;
-// A worksheet.
-inline constexpr std::uint16_t kIndex = 0x020B;
-inline constexpr std::uint16_t kCalcMode = 0x000D;
-inline constexpr std::uint16_t kCalcCount = 0x000C;
-inline constexpr std::uint16_t kCalcRefMode = 0x000F;
-inline constexpr std::uint16_t kCalcIter = 0x0011;
-inline constexpr std::uint16_t kCalcDelta = 0x0010;
-inline constexpr std::uint16_t kCalcSaveRecalc = 0x005F;
-inline constexpr std::uint16_t kPrintRowCol = 0x002A;
-inline constexpr std::uint16_t kPrintGrid = 0x002B;
-inline constexpr std::uint16_t kGridSet = 0x0082;
-inline constexpr std::uint16_t kGuts = 0x0080;
-inline constexpr std::uint16_t kDefaultRowHeight = 0x0225;
-inline constexpr std::uint16_t kWsBool = 0x0081;
-inline constexpr std::uint16_t kHeader = 0x0014;
-inline constexpr std::uint16_t kFooter = 0x0015;
-inline constexpr std::uint16_t kHCenter = 0x0083;
-inline constexpr std::uint16_t kVCenter = 0x0084;
-inline constexpr std::uint16_t kSetup = 0x00A1;
-inline constexpr std::uint16_t kDefColWidth = 0x0055;
-inline constexpr std::uint16_t kColInfo = 0x007D;
-inline constexpr std::uint16_t kDimensions = 0x0200;
-inline constexpr std::uint16_t kRow = 0x0208;
-inline constexpr std::uint16_t kNumber = 0x0203;
-inline constexpr std::uint16_t kRk = 0x027E;
-inline constexpr std::uint16_t kLabelSst = 0x00FD;
-inline constexpr std::uint16_t kBoolErr = 0x0205;
-inline constexpr std::uint16_t kDbCell = 0x00D7;
-inline constexpr std::uint16_t kWindow2 = 0x023E;
-inline constexpr std::uint16_t kSelection = 0x001D;
-}  // namespace record
+// The record ids are shared with the reader.
+namespace record = biff::record;
 
 // Little-endian record data under construction.
 class RecordData {
@@ -173,9 +112,6 @@ private:
     std::size_t used_ = 0;
     std::uint64_t position_ = 0;
 };
-
-inline constexpr std::uint16_t kBofGlobals = 0x0005;
-inline constexpr std::uint16_t kBofWorksheet = 0x0010;
 
 // The BOF that opens the globals or a sheet substream.
 void write_bof(BiffStream& out, std::uint16_t kind);

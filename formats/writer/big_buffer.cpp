@@ -52,7 +52,7 @@ void* allocate_big(std::size_t bytes, bool zeroed) {
     return p;
 }
 
-void free_big(void* p, std::size_t bytes) {
+void free_big(void* p, [[maybe_unused]] std::size_t bytes) {
     if (!p) return;
 #if defined(__linux__)
     if (bytes >= kMapped) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "formats/writer/rk_number.h"
+#include "formats/biff/rk_number.h"
 #include "formats/xls_writer.h"
 
 namespace formats::xls_writer {
@@ -19,7 +19,7 @@ void CellStore::set_number(StoredCell& c, CellKind kind, double v) {
         return;
     }
     c.kind = kind;
-    if (to_rk(v, c.value)) {
+    if (biff::to_rk(v, c.value)) {
         c.code = kHasRk;
         return;
     }

@@ -118,10 +118,10 @@ void write_boundsheet(BiffStream& out, const BoundSheetEntry& s) {
 // readers take a missing record for a damaged file.
 void write_globals(BiffStream& out, const std::vector<BoundSheetEntry>& sheets, const SharedStrings& strings,
                    const NumberFormats& formats, std::uint32_t text_cells) {
-    write_bof(out, kBofGlobals);
+    write_bof(out, biff::kWorkbookGlobals);
     write_interface(out);
     write_write_access(out);
-    write_u16_record(out, record::kCodepage, 1200);  // text is UTF-16
+    write_u16_record(out, record::kCodePage, 1200);  // text is UTF-16
     write_u16_record(out, record::kDsf, 0);          // no Excel 5 copy of the workbook alongside
     write_tab_ids(out, sheets.size());
     write_u16_record(out, record::kFnGroupCount, 14);  // Excel's built-in function categories

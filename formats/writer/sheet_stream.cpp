@@ -252,7 +252,7 @@ void write_sheet(BiffStream& out, const CellStore& cells, std::span<const std::u
     std::vector<std::uint64_t> dbcells;
     dbcells.reserve(layout.dbcells.size());
     for (const std::uint64_t at : layout.dbcells) dbcells.push_back(start + at);
-    write_bof(out, kBofWorksheet);
+    write_bof(out, biff::kWorksheetSubstream);
     write_index(out, range, defcolwidth, dbcells);
     write_sheet_settings(out);
     if (out.position() != defcolwidth) throw std::logic_error("column width offset miscounted");

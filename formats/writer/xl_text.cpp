@@ -4,43 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/text_decode.h"
+
 namespace formats::xls_writer {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Length of the UTF-8 sequence that starts with `lead`, or 0 when `lead` cannot start one.
-int sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Decodes one code point at `i`; returns false (and leaves `i` alone) when the bytes are malformed.
-bool decode_one(std::string_view s, std::size_t& i, char32_t& cp) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    const int len = sequence_length(lead);
-    if (len == 0 || i + len > s.size()) return false;
-    if (len == 1) {
-        cp = lead;
-        ++i;
-        return true;
-    }
-    char32_t v = lead & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return false;
-        v = (v << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-    cp = v;
-    i += len;
-    return true;
-}
 
 char16_t* put_code_point(char16_t* out, char32_t cp) {
     if (cp < 0x10000) {
@@ -71,10 +41,9 @@ void walk_utf8(std::string_view utf8, Ascii8&& ascii8, Other&& other) {
             }
         }
         char32_t cp;
-        if (!decode_one(utf8, i, cp)) {
-            cp = kReplacement;
-            ++i;
-        }
+        const std::size_t n = decode_utf8(utf8, i, cp);
+        if (n == 0) cp = kReplacement;
+        i += n ? n : 1;
         other(cp);
     }
 }

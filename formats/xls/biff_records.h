@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/biff/record_ids.h"
+
 namespace formats::xls {
 
 inline std::uint16_t le16(const char* p) {
@@ -24,42 +26,10 @@ inline double le_double(const char* p) {
     return d;
 }
 
-// Record types this reader acts on.
-namespace rt {
-inline constexpr std::uint16_t kBof = 0x0809;         // start of a substream (BIFF5 and later)
-inline constexpr std::uint16_t kBof2 = 0x0009;        // ... in BIFF2, BIFF3 and BIFF4 streams
-inline constexpr std::uint16_t kBof3 = 0x0209;
-inline constexpr std::uint16_t kBof4 = 0x0409;
-inline constexpr std::uint16_t kEof = 0x000A;
-inline constexpr std::uint16_t kContinue = 0x003C;
-inline constexpr std::uint16_t kFilePass = 0x002F;    // the rest of the stream is encrypted
-inline constexpr std::uint16_t kCodePage = 0x0042;
-inline constexpr std::uint16_t kDateMode = 0x0022;    // 1 = dates count from 1904
-inline constexpr std::uint16_t kBoundSheet = 0x0085;  // one per sheet, in the workbook's order
-inline constexpr std::uint16_t kSst = 0x00FC;         // the shared string table
-inline constexpr std::uint16_t kFormat = 0x041E;      // a number format string and its id
-inline constexpr std::uint16_t kXf = 0x00E0;          // a cell style; points at its number format
-inline constexpr std::uint16_t kXf3 = 0x0243;
-inline constexpr std::uint16_t kXf4 = 0x0443;
-inline constexpr std::uint16_t kLabelSst = 0x00FD;
-inline constexpr std::uint16_t kLabel = 0x0204;
-inline constexpr std::uint16_t kRString = 0x00D6;
-inline constexpr std::uint16_t kNumber = 0x0203;
-inline constexpr std::uint16_t kRk = 0x027E;
-inline constexpr std::uint16_t kMulRk = 0x00BD;
-inline constexpr std::uint16_t kBoolErr = 0x0205;
-inline constexpr std::uint16_t kFormula = 0x0006;
-inline constexpr std::uint16_t kFormula3 = 0x0206;    // FORMULA as BIFF3 numbers it
-inline constexpr std::uint16_t kFormula4 = 0x0406;    // ... and BIFF4
-inline constexpr std::uint16_t kString = 0x0207;      // a string formula result
-inline constexpr std::uint16_t kShrFmla = 0x04BC;     // may sit between FORMULA and STRING
-inline constexpr std::uint16_t kArray = 0x0221;
-inline constexpr std::uint16_t kTable = 0x0236;
-}  // namespace rt
-
-// Substream type in a BOF record (after the 2-byte version).
-inline constexpr std::uint16_t kWorkbookGlobals = 0x0005;
-inline constexpr std::uint16_t kWorksheetSubstream = 0x0010;
+// The record ids and substream kinds are shared with the writer.
+namespace rt = biff::record;
+using biff::kWorkbookGlobals;
+using biff::kWorksheetSubstream;
 
 inline bool is_bof(std::uint16_t type) {
     return type == rt::kBof || type == rt::kBof2 || type == rt::kBof3 || type == rt::kBof4;

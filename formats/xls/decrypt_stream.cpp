@@ -15,12 +15,11 @@ bool left_in_clear(std::uint16_t type) {
         case rt::kBof3:
         case rt::kBof4:
         case rt::kFilePass:
-        case 0x0194:  // USREXCL: who has the shared workbook open
-        case 0x0195:  // FILELOCK
-        case 0x00E1:  // INTERFACEHDR: the code page the user interface ran in
-        case 0x0196:  // RRDINFO: revision log information
-        case 0x0138:  // RRDHEAD
-            return true;
+        case rt::kUsrExcl:  // who has the shared workbook open
+        case rt::kFileLock:
+        case rt::kInterfaceHdr:  // the code page the user interface ran in
+        case rt::kRrdInfo:       // revision log information
+        case rt::kRrdHead: return true;
         default:
             return false;
     }
@@ -32,10 +31,10 @@ std::optional<Record> find_filepass(std::string_view stream) {
     RecordCursor cursor(stream, 0);
     Record r;
     if (cursor.next(r) != RecordCursor::Step::Ok || !is_bof(r.type)) return std::nullopt;
-    // WRITEPROT (0x0086) may stand between the BOF and FILEPASS.
+    // WRITEPROT may stand between the BOF and FILEPASS.
     while (cursor.next(r) == RecordCursor::Step::Ok) {
         if (r.type == rt::kFilePass) return r;
-        if (r.type != 0x0086) break;
+        if (r.type != rt::kWriteProt) break;
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/biff/rk_number.h"
 #include "formats/file_io.h"
 #include "formats/number_format.h"
 #include "formats/xls/biff_records.h"
@@ -18,23 +19,6 @@ namespace {
 
 // The widest sheet any BIFF version allows; a cell beyond it is corrupt data.
 constexpr std::size_t kMaxColumns = 256;
-
-// RK: a compact number. Bit 0 says the value was multiplied by 100, bit 1
-// that the upper 30 bits are a signed integer rather than the upper 30 bits
-// of a double whose other bits are zero.
-// Forced inline, as count_text is: left to GCC, both became calls on every
-// cell once the sheet reader grew (1% more instructions over the reader bench).
-[[gnu::always_inline]] inline double decode_rk(std::uint32_t rk) {
-    double v;
-    if (rk & 0x02) {
-        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-    } else {
-        const char bytes[8] = {0, 0, 0, 0, static_cast<char>(rk & 0xFC), static_cast<char>((rk >> 8) & 0xFF),
-                               static_cast<char>((rk >> 16) & 0xFF), static_cast<char>((rk >> 24) & 0xFF)};
-        v = le_double(bytes);
-    }
-    return (rk & 0x01) ? v / 100 : v;
-}
 
 // `kFormats`: the sink wants number formats. The reader without them is
 // compiled apart, so that it does not ask on every number.
@@ -174,7 +158,7 @@ void SheetReader<kFormats>::mulrk(const Record& r) {
     if (first + count > kMaxColumns) fail_corrupt(name_);
     for (std::size_t i = 0; i < count; ++i) {
         const char* p = r.data.data() + 4 + 6 * i;
-        put_number(row, static_cast<std::uint16_t>(first + i), decode_rk(le32(p + 2)), le16(p));
+        put_number(row, static_cast<std::uint16_t>(first + i), biff::rk_value(le32(p + 2)), le16(p));
     }
 }
 
@@ -235,7 +219,7 @@ void SheetReader<kFormats>::cell_record(const Record& r, RecordCursor& cursor) {
         }
         case rt::kRk: {  // header + RK (4 bytes)
             const Where w = where(r, 10);
-            put_number(w.row, w.col, decode_rk(le32(r.data.data() + 6)), w.xf);
+            put_number(w.row, w.col, biff::rk_value(le32(r.data.data() + 6)), w.xf);
             break;
         }
         case rt::kMulRk: mulrk(r); break;

@@ -1,9 +1,9 @@
-#include "formats/writer/rk_number.h"
+#include "formats/biff/rk_number.h"
 
 #include <cmath>
 #include <cstring>
 
-namespace formats::xls_writer {
+namespace formats::biff {
 
 namespace {
 
@@ -13,21 +13,10 @@ std::uint64_t bits_of(double v) {
     return b;
 }
 
-double from_bits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-// What a reader makes of an RK value; used to prove an encoding exact.
-double rk_value(std::uint32_t rk) {
-    double v = (rk & 2) ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
-                        : from_bits(static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32);
-    return (rk & 1) ? v / 100 : v;
-}
-
 }  // namespace
 
+// Every candidate is checked by decoding it as a reader would, so that only
+// an encoding that gives back the very same double is ever written.
 bool to_rk(double v, std::uint32_t& rk) {
     const std::uint64_t want = bits_of(v);
     // Integers of 30 bits, straight or after multiplying by 100.
@@ -53,4 +42,4 @@ bool to_rk(double v, std::uint32_t& rk) {
     return false;
 }
 
-}  // namespace formats::xls_writer
+}  // namespace formats::biff
