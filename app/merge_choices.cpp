@@ -13,7 +13,7 @@ struct stored_flag {
 const stored_flag kFlags[] = {
     {"options/source_column", &MergeOptions::source_column}, {"options/sheet_names", &MergeOptions::sheet_names},
     {"options/align_headers", &MergeOptions::align_headers}, {"options/keep_formats", &MergeOptions::keep_formats},
-    {"options/numbers", &MergeOptions::numbers},
+    {"options/numbers", &MergeOptions::numbers}, {"options/xlsx", &MergeOptions::xlsx},
 };
 
 // An INI file on every system, not the Windows registry: one place to look

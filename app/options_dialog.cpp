@@ -26,6 +26,7 @@ options_dialog::options_dialog(const MergeOptions& options, QWidget* parent) : Q
     keep_formats = add_box(layout, "保留数字格式：百分比、货币、千位分隔、小数位、日期（xls格式合并、xls分页合并）",
                            options.keep_formats);
     sheet_names = add_box(layout, "每页用文件名命名，而不是 0、1、2……（xls分页合并）", options.sheet_names);
+    xlsx = add_box(layout, "保存为 .xlsx（不受 65536 行、256 列限制）", options.xlsx);
     auto* note = new QLabel(QString::fromUtf8("按标题对齐时，以每个文件开头要删除的标题行中的最后一行为标题；标题行数为 0 时不对齐。"));
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -45,5 +46,6 @@ MergeOptions options_dialog::chosen(MergeOptions options) const {
     options.align_headers = align_headers->isChecked();
     options.keep_formats = keep_formats->isChecked();
     options.numbers = numbers->isChecked();
+    options.xlsx = xlsx->isChecked();
     return options;
 }

@@ -19,4 +19,5 @@ public:
     QCheckBox* align_headers = nullptr;
     QCheckBox* keep_formats = nullptr;
     QCheckBox* numbers = nullptr;
+    QCheckBox* xlsx = nullptr;
 };

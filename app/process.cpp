@@ -161,31 +161,54 @@ void process::choose_options() {
 }
 
 void process::run_merge(bool reads_count, const std::function<void(excel_merge&, int)>& operation) {
-    std::string failure;
-    try {
-        merge_thread thread([this](std::size_t done, std::size_t total) {
-            status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
-        });
-        password_box passwords(root.get());
-        MergeOptions options = chosen_options;
-        options.progress = thread.options().progress;
-        options.passwords = &passwords;
-        // A missing folder is reported before a count that is no number.
-        excel_merge job(file_path, options);
-        const int n = reads_count ? parse_header_count(nums.get()) : 1;
-        const merge_lock lock(root.get());
-        status.set(text(kStatusRunning));
-        thread.run([&] { operation(job, n); });
-        status.set(text(kStatusSuccess));
-        return;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (...) {
-        failure = "未知错误";
+    // Only this merge goes to .xlsx when the user says so; the options stay as chosen.
+    bool xlsx = chosen_options.xlsx;
+    for (;;) {
+        std::string failure;
+        bool past_xls_limits = false;
+        try {
+            merge_thread thread([this](std::size_t done, std::size_t total) {
+                status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
+            });
+            password_box passwords(root.get());
+            MergeOptions options = chosen_options;
+            options.xlsx = xlsx;
+            options.progress = thread.options().progress;
+            options.passwords = &passwords;
+            // A missing folder is reported before a count that is no number.
+            excel_merge job(file_path, options);
+            const int n = reads_count ? parse_header_count(nums.get()) : 1;
+            const merge_lock lock(root.get());
+            status.set(text(kStatusRunning));
+            thread.run([&] { operation(job, n); });
+            status.set(text(kStatusSuccess));
+            return;
+        } catch (const SheetLimitError& e) {
+            failure = e.what();
+            past_xls_limits = true;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "未知错误";
+        }
+        // The cursor and the buttons are back before the box asks for a click.
+        status.set(text(kStatusFailure));
+        if (!past_xls_limits) return warn(failure);
+        if (!ask_to_save_as_xlsx(failure)) return;
+        xlsx = true;
     }
-    // The cursor and the buttons are back before the box asks for a click.
-    status.set(text(kStatusFailure));
-    warn(failure);
+}
+
+bool process::ask_to_save_as_xlsx(const std::string& message) {
+    QMessageBox box(QMessageBox::Question, text("超过 .xls 格式上限"),
+                    QString::fromStdString(message + "\n\n.xls 每页最多 65536 行、256 列。要改为保存成“合并表.xlsx”吗？"
+                                                     "（原有的“合并表.xls”不会改动）"),
+                    QMessageBox::Yes | QMessageBox::No, root.get());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(text("保存为 .xlsx"));
+    box.button(QMessageBox::No)->setText(text("不保存"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void process::warn(const std::string& message) {

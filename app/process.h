@@ -64,4 +64,7 @@ private:
     // count is read from the entry only when `reads_count` says so.
     void run_merge(bool reads_count, const std::function<void(excel_merge&, int n)>& operation);
     void warn(const std::string& message);
+    // After a merge stopped at the .xls limits: whether to merge again into
+    // "合并表.xlsx", which holds the rows and columns.
+    bool ask_to_save_as_xlsx(const std::string& message);
 };

@@ -54,6 +54,7 @@ const OptionFlag kOptionFlags[] = {
     {"--align-headers", &MergeOptions::align_headers, {MergeKind::Csv, MergeKind::Xls, MergeKind::Xml}},
     {"--keep-formats", &MergeOptions::keep_formats, {MergeKind::Xls, MergeKind::Sheets}},
     {"--numbers", &MergeOptions::numbers, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets}},
+    {"--xlsx", &MergeOptions::xlsx, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets, MergeKind::Xml}},
 };
 
 }  // namespace
@@ -62,7 +63,7 @@ std::string usage_text() {
     return "用法：tamsorel-console 文件夹 --csv|--xls|--sheets|--xml [--header-rows 行数] [--password 密码]... [选项……]\n"
            "      tamsorel-console -h|--help\n"
            "\n"
-           "把文件夹里的表格合并成同一文件夹下的“合并表.xls”。\n"
+           "把文件夹里的表格合并成同一文件夹下的“合并表.xls”（加 --xlsx 时为“合并表.xlsx”）。\n"
            "  --csv      合并所有 .csv 文件（GBK、UTF-8 或 UTF-16 文本），上下相接放在一页\n"
            "  --xls      合并所有 .xls 和 .xlsx 工作簿的第一页，上下相接放在一页\n"
            "  --sheets   每个 .xls 和 .xlsx 工作簿的第一页各占一页，依次命名为 0、1、2……\n"
@@ -87,6 +88,8 @@ std::string usage_text() {
            "  --numbers        把 .csv 文件、以及存成 .xls 或 .xlsx 的网页表格和文本文件里写成普通数字的文字\n"
            "                   存为数字（如 -1,234.50）；以 0 开头的（如 007）和超过 15 位有效数字的\n"
            "                   （如证件号、卡号）仍是文字，真正的工作簿里的文字也不变；用于 --csv、--xls、--sheets\n"
+           "  --xlsx           保存为“合并表.xlsx”而不是“合并表.xls”：每页可以有 1048576 行、16384 列，\n"
+           "                   不受 .xls 的 65536 行、256 列限制；用于所有合并方式\n"
            "每一列的宽度按其中最宽的内容设定（最多 60 个字符宽），只改变显示，不改变内容。\n"
            "\n"
            "例如：tamsorel-console D:\\账单 --xls --header-rows 1 --source-column --align-headers\n"

@@ -19,6 +19,7 @@
 namespace {
 
 const std::string kOutputName = "合并表.xls";
+const std::string kXlsxOutputName = "合并表.xlsx";
 const std::string kSheetName = "合并表";
 
 bool is_separator(char c) {
@@ -80,17 +81,29 @@ std::string engine_detail::file_stem_of(const std::string& path) {
 excel_merge::excel_merge(std::optional<std::string> folder, MergeOptions options) : options(std::move(options)) {
     if (!folder) throw std::runtime_error("还没有选择文件夹，请先点“选择目标文件”选择要合并的文件夹");
     filepath = std::move(*folder);
-    _save_path = join_folder(filepath, kOutputName);
+    _save_path = join_folder(filepath, this->options.xlsx ? kXlsxOutputName : kOutputName);
 }
+
+namespace {
+
+// Only a limit of the .xls sheet is one that another format lifts.
+[[noreturn]] void fail_at_limit(const formats::WriterLimits& limits, const std::string& why) {
+    const std::string message = std::string("错误的原因是：") + why;
+    if (std::string_view(limits.kind) == ".xls") throw SheetLimitError(message);
+    throw MergeError(message);
+}
+
+}  // namespace
 
 void excel_merge::run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step) {
     std::vector<std::string> paths;
     for (const std::string& name : list_folder(filepath)) {
         if (std::find(extensions.begin(), extensions.end(), name_extension(name)) == extensions.end()) continue;
         std::string path = join_folder(filepath, name);
-        // An earlier result is never an input. It is not deleted either: only
-        // a successful save replaces it, so a failed merge leaves it intact.
-        if (path == _save_path) continue;
+        // An earlier result, of either format, is never an input. It is not
+        // deleted either: only a successful save replaces it, so a failed
+        // merge leaves it intact.
+        if (name == kOutputName || name == kXlsxOutputName) continue;
         paths.push_back(std::move(path));
     }
     if (paths.empty()) throw MergeError("文件夹没有文件!!!∑(ﾟДﾟノ)ノ");
@@ -108,13 +121,15 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         ~Forget() { p = nullptr; }
     } forget{passwords_};
 
-    engine_detail::Output out;
+    engine_detail::Output out(options.xlsx);
     engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
         try {
             step(out, sheet, path);
         } catch (const formats::RowLimitReached&) {
-            throw MergeError(std::string("错误的原因是：") + engine_detail::too_many_rows(path));
+            fail_at_limit(out.limits(), engine_detail::too_many_rows(path, out.limits()));
+        } catch (const engine_detail::SheetLimitExceeded& e) {
+            fail_at_limit(out.limits(), e.what());
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {

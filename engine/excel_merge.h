@@ -44,6 +44,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A merge that stopped because its sheet would pass the rows or columns the
+// .xls format holds: saved as .xlsx (MergeOptions::xlsx) it may succeed.
+class SheetLimitError : public MergeError {
+public:
+    using MergeError::MergeError;
+};
+
 class excel_merge {
 public:
     // std::nullopt stands for "no folder chosen yet" and fails at once

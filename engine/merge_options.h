@@ -33,4 +33,7 @@ struct MergeOptions {
     // CSV, HTML and text inputs: fields that are plain decimal numbers are
     // written as numbers.
     bool numbers = false;
+    // Every merge: the result is "合并表.xlsx", which holds 1,048,576 rows and
+    // 16,384 columns a sheet, instead of "合并表.xls".
+    bool xlsx = false;
 };

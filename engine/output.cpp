@@ -1,15 +1,21 @@
 #include "engine/output.h"
 
 #include "formats/xls_writer.h"
+#include "formats/xlsx_writer.h"
 
 namespace engine_detail {
 
-Output::Output() : book_(std::make_unique<formats::XlsWorkbook>()) {}
+Output::Output(bool xlsx) {
+    if (xlsx) book_ = std::make_unique<formats::XlsxWorkbook>();
+    else book_ = std::make_unique<formats::XlsWorkbook>();
+}
 
-OutputSheet& Output::add_sheet(const std::string& name) { return sheets_.emplace_back(book_->add_sheet(name)); }
+OutputSheet& Output::add_sheet(const std::string& name) {
+    return sheets_.emplace_back(book_->add_sheet(name), book_->limits());
+}
 
 OutputSheet& Output::add_sheet_named_after(std::string_view wanted) {
-    return sheets_.emplace_back(book_->add_sheet_named_after(wanted));
+    return sheets_.emplace_back(book_->add_sheet_named_after(wanted), book_->limits());
 }
 
 const OutputFormat& Output::format(std::string_view code) {

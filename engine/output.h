@@ -24,7 +24,8 @@ struct OutputFormat {
 
 class OutputSheet {
 public:
-    explicit OutputSheet(formats::SheetWriter& sheet) : sheet_(sheet) {}
+    OutputSheet(formats::SheetWriter& sheet, const formats::WriterLimits& limits) : sheet_(sheet), limits_(limits) {}
+    const formats::WriterLimits& limits() const { return limits_; }
 
     void write(std::uint32_t row, std::uint32_t col, const formats::Cell& value) {
         sheet_.write(row, col, value);
@@ -44,12 +45,14 @@ public:
 
 private:
     formats::SheetWriter& sheet_;
+    const formats::WriterLimits& limits_;
     formats::ColumnWidths widths_;
 };
 
 class Output {
 public:
-    Output();
+    // A workbook of the .xlsx format with `xlsx`, else of the .xls format.
+    explicit Output(bool xlsx = false);
     OutputSheet& add_sheet(const std::string& name);
     OutputSheet& add_sheet_named_after(std::string_view wanted);
     // The format for `code`, shared by every cell of that code; the writer's

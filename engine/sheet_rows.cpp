@@ -9,13 +9,23 @@
 
 namespace engine_detail {
 
-std::string too_many_rows(const std::string& path) {
-    return formats::quoted_name(path) + " 合并后的行数超过 .xls 格式上限 " + std::to_string(formats::kXlsMaxRows) + " 行";
+namespace {
+
+// Only the .xls sheet is smaller than another format the merge could write.
+std::string way_out(const formats::WriterLimits& limits) {
+    return std::string_view(limits.kind) == ".xls" ? "；保存为 .xlsx（--xlsx）可以避开这个上限" : "";
 }
 
-std::string too_many_columns(const std::string& path, std::size_t r) {
-    return formats::quoted_name(path) + " 第 " + std::to_string(r + 1) + " 行超过 .xls 格式上限 " +
-           std::to_string(formats::kXlsMaxCols) + " 列";
+}  // namespace
+
+std::string too_many_rows(const std::string& path, const formats::WriterLimits& limits) {
+    return formats::quoted_name(path) + " 合并后的行数超过 " + limits.kind + " 格式上限 " +
+           std::to_string(limits.rows) + " 行" + way_out(limits);
+}
+
+std::string too_many_columns(const std::string& path, std::size_t r, const formats::WriterLimits& limits) {
+    return formats::quoted_name(path) + " 第 " + std::to_string(r + 1) + " 行超过 " + limits.kind + " 格式上限 " +
+           std::to_string(limits.cols) + " 列" + way_out(limits);
 }
 
 std::string cell_failure(const std::string& path, std::size_t r, std::size_t c, const char* why) {
@@ -29,8 +39,8 @@ std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows
     return count > keep ? count - keep : 0;
 }
 
-std::size_t rows_a_file_may_have(int n, long long running_rows) {
-    const auto room = static_cast<std::size_t>(formats::kXlsMaxRows - running_rows);
+std::size_t rows_a_file_may_have(int n, long long running_rows, std::uint32_t max_rows) {
+    const auto room = static_cast<std::size_t>(max_rows - running_rows);
     if (running_rows == 0) return room;
     if (n >= 0) return room + static_cast<std::size_t>(n);
     const auto keep = static_cast<std::size_t>(-static_cast<long long>(n));
@@ -42,8 +52,9 @@ void SheetPlacer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
     if (row < first_) return;
     rows_placed_ = std::max<std::size_t>(rows_placed_, std::size_t{row} - first_ + 1);
     const std::uint64_t at = std::uint64_t{out_row_} + (row - first_);
-    if (at >= formats::kXlsMaxRows) throw std::runtime_error(too_many_rows(path_));
-    if (col >= formats::kXlsMaxCols) throw std::runtime_error(too_many_columns(path_, row));
+    const formats::WriterLimits& limits = sheet_.limits();
+    if (at >= limits.rows) throw SheetLimitExceeded(too_many_rows(path_, limits));
+    if (col >= limits.cols) throw SheetLimitExceeded(too_many_columns(path_, row, limits));
     try {
         write(static_cast<std::uint32_t>(at));
     } catch (const std::runtime_error& e) {

@@ -1,5 +1,5 @@
 #pragma once
-// Writing a file's rows onto an output sheet, within what an .xls sheet holds.
+// Writing a file's rows onto an output sheet, within what the output's sheet holds.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -11,14 +11,21 @@
 #include "engine/output.h"
 #include "formats/cell.h"
 #include "formats/cell_sink.h"
-#include "formats/xls_writer.h"
+#include "formats/workbook_writer.h"
 
 namespace engine_detail {
 
+// A merge that passes the rows or columns of the output's sheet: one that
+// another output format (.xlsx beside .xls) may hold.
+class SheetLimitExceeded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The message for a sheet that would pass the format's row limit because of `path`.
-std::string too_many_rows(const std::string& path);
+std::string too_many_rows(const std::string& path, const formats::WriterLimits& limits);
 // The message for row `r` (0-based) of `path` being wider than a sheet.
-std::string too_many_columns(const std::string& path, std::size_t r);
+std::string too_many_columns(const std::string& path, std::size_t r, const formats::WriterLimits& limits);
 // The writer's refusal of one cell, with the file and place it came from.
 std::string cell_failure(const std::string& path, std::size_t r, std::size_t c, const char* why);
 
@@ -31,7 +38,7 @@ std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows
 // `running_rows` of the sheet are taken: a reader stops at the first row
 // past it instead of reading on through a file that cannot fit. No bound
 // when the rule keeps only the last |n| rows and those always fit.
-std::size_t rows_a_file_may_have(int n, long long running_rows);
+std::size_t rows_a_file_may_have(int n, long long running_rows, std::uint32_t max_rows);
 
 // What the options make of the cells a reader hands over.
 struct CellChoices {

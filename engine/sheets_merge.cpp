@@ -12,7 +12,8 @@ void excel_merge::workbook_sheets_merge() {
         engine_detail::OutputSheet& sheet =
             options.sheet_names ? out.add_sheet_named_after(engine_detail::file_stem_of(path)) : out.add_sheet(std::to_string(copied));
         engine_detail::SheetPlacer placer(sheet, 0, 0, path, {options.keep_formats ? &out : nullptr, options.numbers});
-        formats::read_first_sheet(path, placer, {engine_detail::rows_a_file_may_have(0, 0)}, passwords_);
+        formats::read_first_sheet(path, placer, {engine_detail::rows_a_file_may_have(0, 0, out.limits().rows)},
+                                  passwords_);
         ++copied;
     });
 }

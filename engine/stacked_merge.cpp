@@ -9,7 +9,7 @@ void excel_merge::workbook_merge(int n) {
     run({".xls", ".xlsx"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
         if (!stack) stack.emplace(*sheet, out.limits(), options, n);
         const long long running_rows = stack->running_rows();
-        const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows)};
+        const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
         const engine_detail::CellChoices choices{options.keep_formats ? &out : nullptr, options.numbers};
         // Which rows survive under a negative count shows only once the whole
         // file is known.

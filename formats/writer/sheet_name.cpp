@@ -74,10 +74,10 @@ void SheetNames::add(const std::string& name) {
     std::u16string units;
     utf8_to_utf16(name, units);
     if (units.size() > kMaxNameUnits)
-        throw std::runtime_error("工作表名称" + quoted + "超过 .xls 格式上限 31 个字符");
+        throw std::runtime_error("工作表名称" + quoted + "超过 " + kind_ + " 格式上限 31 个字符");
     const auto bad = name.find_first_of("[]:*?/\\");
     if (bad != std::string::npos)
-        throw std::runtime_error("工作表名称" + quoted + "含有 .xls 格式不允许的字符“" + name.substr(bad, 1) +
+        throw std::runtime_error("工作表名称" + quoted + "含有 " + kind_ + " 格式不允许的字符“" + name.substr(bad, 1) +
                                  "”（不能使用 []:*?/\\）");
     if (!folded_.insert(folded(name)).second) throw std::runtime_error("工作表名称" + quoted + "与已有的工作表重名");
 }

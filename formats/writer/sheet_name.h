@@ -11,6 +11,9 @@ namespace formats::xls_writer {
 // comparing each new name with every earlier one grew with their square.
 class SheetNames {
 public:
+    // `kind` names the format in messages (".xls", ".xlsx"); both hold the same names.
+    explicit SheetNames(const char* kind = ".xls") : kind_(kind) {}
+
     // Throws std::runtime_error (Chinese) for an empty name, one over 31 UTF-16
     // units, one holding []:*?/\ or one equal to an earlier name, ignoring
     // letter case as Excel does; otherwise records the name.
@@ -24,6 +27,7 @@ public:
     std::string free_name(std::string_view wanted) const;
 
 private:
+    const char* kind_;
     std::unordered_set<std::u16string> folded_;
 };
 

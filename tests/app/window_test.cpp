@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QWindow>
 #include <QLabel>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -518,4 +520,71 @@ TEST_F(Window, DroppedFolderIsChosen) {
             EXPECT_EQ(window.numsEntry->text(), "1");
         }
     }
+}
+
+// A merge past the .xls limits asks whether to save as "合并表.xlsx" and, on
+// yes, merges again into it; the option saves there at once. Neither earlier
+// result is an input, and each is replaced only by a successful save.
+TEST_F(Window, PastTheXlsLimitsOffersXlsx) {
+    std::string rows = "名称\n";
+    for (int r = 0; r < 70000; ++r) rows += std::to_string(r) + "\n";
+    testing_support::write_file(dir / "全年.csv", rows);
+    testing_support::write_file(dir / "合并表.xls", "earlier xls");
+    testing_support::write_file(dir / "合并表.xlsx", "earlier xlsx");
+    choose_folder(window, dir.path());
+    const std::string reason = "错误的原因是：“全年.csv” 合并后的行数超过 .xls 格式上限 65536 行；保存为 .xlsx（--xlsx）可以避开这个上限";
+
+    const auto answer = [](const char* button) {
+        return [button](QWidget* shown) {
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QString::fromUtf8(button)) return QTest::mouseClick(b, Qt::LeftButton);
+            ADD_FAILURE() << "no button " << button;
+            box->close();
+        };
+    };
+    auto seen = window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_csv_merge, Qt::LeftButton); },
+                                                 answer("不保存"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, QString::fromUtf8("超过 .xls 格式上限"));
+    EXPECT_TRUE(seen[0].text.startsWith(QString::fromStdString(reason))) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].text.contains(QString::fromUtf8("要改为保存成“合并表.xlsx”吗？")));
+    EXPECT_EQ(window.status.get(), kFailure);
+    EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
+    EXPECT_EQ(testing_support::read_file(dir / "合并表.xlsx"), "earlier xlsx");
+
+    seen = window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_csv_merge, Qt::LeftButton); },
+                                            answer("保存为 .xlsx"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(window.status.get(), kSuccess);
+    EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
+    auto sheets = testing_support::read_with_openpyxl(dir / "合并表.xlsx", false);
+    ASSERT_EQ(sheets.at(0).rows.size(), 70001u);
+    EXPECT_EQ(sheets[0].rows[70000], (formats::Row{std::string("69999")}));
+    EXPECT_FALSE(window.chosen_options.xlsx);  // that one merge only
+
+    // Ticked in the options, the merge saves as .xlsx without asking; a failed
+    // one leaves both results as they were.
+    window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_options, Qt::LeftButton); },
+                                     [&](QWidget* shown) {
+                                         auto* dialog = dynamic_cast<options_dialog*>(shown);
+                                         ASSERT_NE(dialog, nullptr);
+                                         EXPECT_EQ(dialog->xlsx->text(),
+                                                   QString::fromUtf8("保存为 .xlsx（不受 65536 行、256 列限制）"));
+                                         QTest::mouseClick(dialog->xlsx, Qt::LeftButton);
+                                         dialog->accept();
+                                     });
+    EXPECT_TRUE(process{process::without_event_loop}.chosen_options.xlsx);
+    testing_support::write_file(dir / "合并表.xlsx", "earlier xlsx");
+    testing_support::write_file(dir / "坏.csv", "\"never closed\n");
+    seen = press(window.button_csv_merge);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, QString::fromUtf8("错误提醒"));
+    EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
+    EXPECT_EQ(testing_support::read_file(dir / "合并表.xlsx"), "earlier xlsx");
+    std::filesystem::remove(formats::to_path(dir / "坏.csv"));
+    expect_success(press(window.button_csv_merge));
+    EXPECT_EQ(testing_support::read_with_openpyxl(dir / "合并表.xlsx", false).at(0).rows.size(), 70001u);
+    EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
 }

@@ -183,7 +183,8 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         const Outcome help = console({flag});
         EXPECT_EQ(help.status, 0) << flag;
         EXPECT_TRUE(contains(help.out, "用法")) << flag << help.out;
-        for (const char* option : {"--source-column", "--sheet-names", "--align-headers", "--keep-formats", "--numbers"})
+        for (const char* option :
+             {"--source-column", "--sheet-names", "--align-headers", "--keep-formats", "--numbers", "--xlsx"})
             EXPECT_TRUE(contains(help.out, option)) << option;
     }
 
@@ -206,6 +207,7 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         {dir.path(), "--sheets", "--align-headers"},
         {dir.path(), "--xml", "--numbers"},
         {dir.path(), "--csv", "--numbers", "--numbers"},
+        {dir.path(), "--csv", "--xlsx", "--xlsx"},
         {dir.path(), "--csv", "--header-rows", "1", "--header-rows", "1"},
         {dir.path(), "--csv", "--align-headers", "--header-rows", "0"},
         {dir.path(), "--xls", "--header-rows", "-1", "--align-headers"},
@@ -256,4 +258,58 @@ TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
     EXPECT_EQ(sheets[0].number_formats.at({1, 2}), "0.0%");
     EXPECT_EQ(sheets[1].name, "2月");
     EXPECT_EQ(sheets[1].rows.at(1), (formats::Row{0.5, std::string("梨"), 2000.0}));
+}
+
+// Past the rows an .xls sheet holds, the merge says how to avoid the limit;
+// with --xlsx it succeeds into "合并表.xlsx". Neither result is ever an input,
+// each is replaced only by a successful save of its own kind.
+TEST(ConsoleArguments, XlsxHoldsWhatXlsCannotAndKeepsBothEarlierResults) {
+    TempDir dir;
+    std::string rows = "标题\n";
+    for (int r = 0; r < 70000; ++r) rows += std::to_string(r) + "\n";
+    testing_support::write_file(dir / "长.csv", rows);
+    testing_support::write_file(dir / "合并表.xls", "earlier xls");
+    testing_support::write_file(dir / "合并表.xlsx", "earlier xlsx");
+    const auto earlier_kept = [&](bool xlsx_too) {
+        EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
+        if (xlsx_too) {
+            EXPECT_EQ(testing_support::read_file(dir / "合并表.xlsx"), "earlier xlsx");
+        }
+    };
+
+    const Outcome past = console({dir.path(), "--csv"});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_TRUE(contains(past.err, "“长.csv” 合并后的行数超过 .xls 格式上限 65536 行；保存为 .xlsx（--xlsx）可以避开这个上限"))
+        << past.err;
+    earlier_kept(true);
+
+    // A failing .xlsx merge leaves both as they were too.
+    testing_support::write_file(dir / "坏.csv", "\"never closed\n");
+    const Outcome broken = console({dir.path(), "--csv", "--xlsx"});
+    EXPECT_EQ(broken.status, 1);
+    earlier_kept(true);
+    std::filesystem::remove(formats::to_path(dir / "坏.csv"));
+
+    const Outcome o = console({dir.path(), "--csv", "--xlsx", "--numbers"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, kDone);
+    earlier_kept(false);
+    const auto sheets = testing_support::read_with_openpyxl(dir / "合并表.xlsx", false);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, "合并表");
+    ASSERT_EQ(sheets[0].rows.size(), 70001u);
+    EXPECT_EQ(sheets[0].rows[0], (formats::Row{std::string("标题")}));
+    EXPECT_EQ(sheets[0].rows[70000], (formats::Row{69999.0}));
+
+    // The workbook merges pass over both results: only 本月.xlsx is merged.
+    std::filesystem::copy_file(formats::to_path(dir / "合并表.xlsx"), formats::to_path(dir / "本月.xlsx"));
+    testing_support::write_file(dir / "合并表.xls", "earlier xls");
+    for (const char* kind : {"--xls", "--sheets"}) {
+        const Outcome again = console({dir.path(), kind, "--xlsx"});
+        EXPECT_EQ(again.status, 0) << kind << again.err;
+        const auto merged = testing_support::read_with_openpyxl(dir / "合并表.xlsx", false);
+        ASSERT_EQ(merged.size(), 1u) << kind;
+        EXPECT_EQ(merged[0].rows.size(), 70001u) << kind;
+        EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
+    }
 }

@@ -70,6 +70,19 @@ std::vector<XlrdSheet> read_with_xlrd(const std::string& path) {
     const std::string out =
         run_command("/usr/bin/python3 " + shell_quote(XLRD_DUMP) + " " + shell_quote(path) + " 2>&1", &status);
     if (status != 0) throw std::runtime_error("xlrd cannot read " + path + ": " + out);
+    return parse_sheet_dump(out);
+}
+
+std::vector<XlrdSheet> read_with_openpyxl(const std::string& path, bool with_widths) {
+    int status = 0;
+    const std::string out = run_command("/usr/bin/python3 " + shell_quote(OPENPYXL_DUMP) + " " + shell_quote(path) +
+                                            (with_widths ? "" : " --values") + " 2>&1",
+                                        &status);
+    if (status != 0) throw std::runtime_error("openpyxl cannot read " + path + ": " + out);
+    return parse_sheet_dump(out);
+}
+
+std::vector<XlrdSheet> parse_sheet_dump(const std::string& out) {
     std::vector<XlrdSheet> sheets;
     std::istringstream in(out);
     std::string line;

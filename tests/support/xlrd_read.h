@@ -22,6 +22,13 @@ struct XlrdSheet {
 // Throws std::runtime_error carrying xlrd's complaint when it cannot open the file.
 std::vector<XlrdSheet> read_with_xlrd(const std::string& path);
 
+// The same through python3-openpyxl, for .xlsx files; `with_widths` reads
+// the column widths too, in openpyxl's slower full mode.
+std::vector<XlrdSheet> read_with_openpyxl(const std::string& path, bool with_widths = true);
+
+// The sheets of the lines tests/support/xlrd_dump.py prints.
+std::vector<XlrdSheet> parse_sheet_dump(const std::string& dump);
+
 // Runs a shell command and returns its standard output; `status` gets the exit code.
 std::string run_command(const std::string& command, int* status = nullptr);
 

@@ -1,0 +1,50 @@
+#include "formats/xlsx_writer/spool.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace formats::xlsx_writer {
+
+namespace {
+
+// A short read with no errno set means the file was cut short under us.
+[[noreturn]] void fail() { throw std::system_error(errno ? errno : EIO, std::generic_category()); }
+
+}  // namespace
+
+Spool::~Spool() {
+    if (file_) std::fclose(file_);
+}
+
+Piece Spool::append(std::string_view compressed, std::uint64_t raw_size, std::uint32_t crc) {
+    if (!file_) {
+        errno = 0;
+        file_ = std::tmpfile();
+        if (!file_) fail();
+    }
+    // Reads move the position; every write goes to the end.
+    if (fseeko(file_, 0, SEEK_END) != 0) fail();
+    if (!compressed.empty() && std::fwrite(compressed.data(), 1, compressed.size(), file_) != compressed.size()) fail();
+    const Piece piece{size_, compressed.size(), raw_size, crc};
+    size_ += compressed.size();
+    return piece;
+}
+
+void Spool::read(const Piece& piece, const std::function<void(std::string_view)>& sink) {
+    if (piece.stored_size == 0) return;
+    if (std::fflush(file_) != 0) fail();
+    std::string buffer(std::size_t{1} << 16, '\0');
+    for (std::uint64_t done = 0; done < piece.stored_size;) {
+        const std::uint64_t left = piece.stored_size - done;
+        const std::size_t n = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
+        // The sink may append to the spool between slices: seek each time.
+        errno = 0;
+        if (fseeko(file_, static_cast<off_t>(piece.offset + done), SEEK_SET) != 0) fail();
+        if (std::fread(buffer.data(), 1, n, file_) != n) fail();
+        done += n;
+        sink(std::string_view(buffer.data(), n));
+    }
+}
+
+}  // namespace formats::xlsx_writer

@@ -1,0 +1,256 @@
+// The public writer: sheets whose rows are compressed as they come, and the
+// small parts that tie them into a package, all written at the save.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/writer/atomic_save.h"
+#include "formats/writer/sheet_name.h"
+#include "formats/xlsx_writer.h"
+#include "formats/xlsx_writer/cell_xml.h"
+#include "formats/xlsx_writer/deflate_piece.h"
+#include "formats/xlsx_writer/sheet_data.h"
+#include "formats/xlsx_writer/spool.h"
+#include "formats/xlsx_writer/zip_writer.h"
+
+namespace formats {
+
+namespace {
+
+constexpr std::size_t kMaxTextUnits = 32767;
+// Custom number formats beside our own three: Excel keeps between 200 and
+// 250 in a workbook, depending on its language.
+constexpr std::size_t kMaxKeptFormats = 200;
+constexpr std::size_t kMaxCodeUnits = 255;
+
+// cellXfs: 0 General, then our date patterns, then one for each kept code.
+constexpr FormatId kDateXf = 1;
+constexpr FormatId kDateTimeXf = 2;
+constexpr FormatId kTimeXf = 3;
+constexpr FormatId kFirstKeptXf = 4;
+constexpr const char* kOwnFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
+constexpr unsigned kFirstCustomFormatId = 164;
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+bool is_general(std::string_view code) {
+    return code.empty() || std::equal(code.begin(), code.end(), "general", "general" + 7,
+                                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+void check_place(std::uint32_t row, std::uint32_t col) {
+    if (row >= kXlsxMaxRows) throw std::runtime_error("行数超过 .xlsx 格式上限 1048576 行");
+    if (col >= kXlsxMaxCols) throw std::runtime_error("列数超过 .xlsx 格式上限 16384 列");
+}
+
+void check_text(std::string_view utf8) {
+    if (utf8.size() > kMaxTextUnits && xlsx_writer::utf16_length(utf8) > kMaxTextUnits)
+        throw std::runtime_error("文本长度超过 .xlsx 格式上限 32767 个字符");
+}
+
+}  // namespace
+
+namespace xlsx_writer {
+
+// What the sheets of one workbook share.
+struct Shared {
+    Spool spool;
+    PieceCompressor compressor;
+    std::string batch;
+    XlsxSheet::Impl* last_written = nullptr;
+};
+
+}  // namespace xlsx_writer
+
+struct XlsxWorkbook::Impl : xlsx_writer::Shared {
+    struct Sheet {
+        std::string name;
+        std::unique_ptr<XlsxSheet::Impl> impl;
+        std::unique_ptr<XlsxSheet> handle;
+    };
+    std::vector<Sheet> sheets;
+    xls_writer::SheetNames names{".xlsx"};
+    std::vector<std::string> kept;  // the code of cellXfs kFirstKeptXf + i
+    std::unordered_map<std::string, FormatId> xfs;
+
+    void write_package(std::FILE* file);
+};
+
+struct XlsxSheet::Impl {
+    explicit Impl(xlsx_writer::Shared& book) : book(book), data(book.spool, book.compressor, book.batch) {}
+    xlsx_writer::Shared& book;
+    xlsx_writer::SheetData data;
+
+    // Rows of a sheet that a merge has left for the next are compressed
+    // before the next is written, so that memory holds one sheet's rows.
+    std::string& begin(std::uint32_t row, std::uint32_t col) {
+        check_place(row, col);
+        if (book.last_written != this) {
+            if (book.last_written) book.last_written->data.flush_all();
+            book.last_written = this;
+        }
+        return data.begin_cell(row, col);
+    }
+};
+
+XlsxWorkbook::XlsxWorkbook() : impl_(std::make_unique<Impl>()) {}
+XlsxWorkbook::~XlsxWorkbook() = default;
+
+XlsxSheet& XlsxWorkbook::add_sheet(const std::string& name) {
+    impl_->names.add(name);
+    auto impl = std::make_unique<XlsxSheet::Impl>(*impl_);
+    auto handle = std::make_unique<XlsxSheet>(impl.get());
+    impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
+    return *impl_->sheets.back().handle;
+}
+
+XlsxSheet& XlsxWorkbook::add_sheet_named_after(std::string_view wanted) {
+    return add_sheet(impl_->names.free_name(wanted));
+}
+
+FormatId XlsxWorkbook::number_format(std::string_view code) {
+    if (is_general(code)) return kGeneralFormat;
+    if (const auto it = impl_->xfs.find(std::string(code)); it != impl_->xfs.end()) return it->second;
+    if (impl_->kept.size() >= kMaxKeptFormats || xlsx_writer::utf16_length(code) > kMaxCodeUnits) return kGeneralFormat;
+    impl_->kept.emplace_back(code);
+    const auto xf = static_cast<FormatId>(kFirstKeptXf + impl_->kept.size() - 1);
+    impl_->xfs.emplace(code, xf);
+    return xf;
+}
+
+const WriterLimits& XlsxWorkbook::limits() const {
+    static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxTextUnits, kMaxKeptFormats, ".xlsx"};
+    return kLimits;
+}
+
+void XlsxSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
+    if (const auto* text = std::get_if<std::string>(&value)) return write_text(row, col, *text);
+    if (const auto* date = std::get_if<DateTime>(&value)) {
+        if (format == kGeneralFormat)
+            format = date->kind == DateKind::Date ? kDateXf : date->kind == DateKind::DateTime ? kDateTimeXf : kTimeXf;
+    }
+    std::string& out = impl_->begin(row, col);
+    if (const auto* number = std::get_if<double>(&value)) xlsx_writer::append_number(out, row, col, *number, format);
+    else if (const auto* date = std::get_if<DateTime>(&value))
+        xlsx_writer::append_number(out, row, col, date->serial, format);
+    else if (const auto* flag = std::get_if<bool>(&value)) xlsx_writer::append_bool(out, row, col, *flag);
+    else if (const auto* error = std::get_if<CellError>(&value)) xlsx_writer::append_error(out, row, col, error->code);
+    // An empty value leaves the cell empty, replacing what it held.
+    impl_->data.done();
+}
+
+void XlsxSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    check_text(utf8);
+    std::string& out = impl_->begin(row, col);
+    xlsx_writer::append_text(out, row, col, utf8);
+    impl_->data.done();
+}
+
+void XlsxSheet::set_column_width(std::uint32_t col, unsigned chars) {
+    if (col >= kXlsxMaxCols) return;
+    impl_->data.set_width(col, chars);
+}
+
+namespace {
+
+// A small part, compressed whole.
+void put_part(xlsx_writer::ZipWriter& zip, xlsx_writer::PieceCompressor& compressor, const std::string& name,
+              const std::string& xml) {
+    std::string z;
+    compressor.compress(xml, true, z);
+    zip.begin(name, xml.size(), z.size(), xlsx_writer::crc32_of(xml));
+    zip.data(z);
+}
+
+std::string sheet_part(std::size_t i) { return "worksheets/sheet" + std::to_string(i + 1) + ".xml"; }
+
+}  // namespace
+
+void XlsxWorkbook::Impl::write_package(std::FILE* file) {
+    xlsx_writer::ZipWriter zip(file);
+    std::string types =
+        std::string(kXmlHead) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        types += "<Override PartName=\"/xl/" + sheet_part(i) +
+                 "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    types += "</Types>";
+    put_part(zip, compressor, "[Content_Types].xml", types);
+
+    put_part(zip, compressor, "_rels/.rels",
+             std::string(kXmlHead) +
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                 "Target=\"xl/workbook.xml\"/></Relationships>");
+
+    std::string book = std::string(kXmlHead) + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                       "\"><bookViews><workbookView/></bookViews><sheets>";
+    std::string rels = std::string(kXmlHead) +
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const std::string id = std::to_string(i + 1);
+        book += "<sheet name=\"";
+        xlsx_writer::append_attribute(book, sheets[i].name);
+        book += "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
+        rels += "<Relationship Id=\"rId" + id +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"" +
+                sheet_part(i) + "\"/>";
+    }
+    book += "</sheets></workbook>";
+    rels += "<Relationship Id=\"rId" + std::to_string(sheets.size() + 1) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/></Relationships>";
+    put_part(zip, compressor, "xl/workbook.xml", book);
+    put_part(zip, compressor, "xl/_rels/workbook.xml.rels", rels);
+
+    std::string styles = std::string(kXmlHead) + "<styleSheet xmlns=\"" + kMainNs + "\"><numFmts count=\"" +
+                         std::to_string(3 + kept.size()) + "\">";
+    const auto num_fmt = [&](std::size_t k, std::string_view code) {
+        styles += "<numFmt numFmtId=\"" + std::to_string(kFirstCustomFormatId + k) + "\" formatCode=\"";
+        xlsx_writer::append_attribute(styles, code);
+        styles += "\"/>";
+    };
+    for (std::size_t k = 0; k < 3; ++k) num_fmt(k, kOwnFormats[k]);
+    for (std::size_t k = 0; k < kept.size(); ++k) num_fmt(3 + k, kept[k]);
+    styles +=
+        "</numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"" +
+        std::to_string(kFirstKeptXf + kept.size()) +
+        "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+    for (std::size_t k = 0; k < 3 + kept.size(); ++k)
+        styles += "<xf numFmtId=\"" + std::to_string(kFirstCustomFormatId + k) +
+                  "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+    styles +=
+        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+        "</styleSheet>";
+    put_part(zip, compressor, "xl/styles.xml", styles);
+
+    for (std::size_t i = 0; i < sheets.size(); ++i) sheets[i].impl->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
+    zip.finish();
+}
+
+void XlsxWorkbook::save(const std::string& path) const {
+    xls_writer::save_atomically(path, [&](std::FILE* file) {
+        if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
+        impl_->write_package(file);
+    });
+}
+
+}  // namespace formats

@@ -1,0 +1,93 @@
+// "合并表.xlsx": every merge, with its options, gives the same sheets, values,
+// types, formats and widths as "合并表.xls", read back by python3-openpyxl
+// beside python3-xlrd.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/excel_merge.h"
+#include "merge_fixture.h"
+#include "support/temp_dir.h"
+
+using formats::Rows;
+using testing_support::TempDir;
+
+namespace {
+
+Rows trimmed(Rows rows) {
+    for (auto& r : rows)
+        while (!r.empty() && formats::is_empty(r.back())) r.pop_back();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+}  // namespace
+
+TEST(XlsxOutput, SameSheetsAsTheXlsOutput) {
+    TempDir dir;
+    testing_support::write_file(dir / "一月.csv", "日期,名称,金额\n2024-01-05,苹果,\"1,234.5\"\n ,梨 ,7\n");
+    testing_support::write_file(dir / "二月.csv", "日期,金额,备注,名称\n2024-02-01,3,很长的一段备注文字,桃\n");
+    engine_test::write_books({{dir / "甲.xlsx", {{{std::string("名称"), std::string("数量")},
+                                                    {std::string("苹果"), 3.5},
+                                                    {std::string("梨"), true}}}},
+                              {dir / "乙.xls", {{{std::string("数量"), std::string("名称"), std::string("新")},
+                                                  {2.0, std::string("桃"), std::string("x")}}}}});
+    const struct {
+        const char* what;
+        std::function<void(excel_merge&)> run;
+        std::function<void(MergeOptions&)> set;
+    } cases[] = {
+        {"csv", [](excel_merge& m) { m.workbook_csv_merge(1); }, [](MergeOptions&) {}},
+        {"csv, every option", [](excel_merge& m) { m.workbook_csv_merge(1); },
+         [](MergeOptions& o) { o.source_column = o.align_headers = o.numbers = true; }},
+        {"workbooks", [](excel_merge& m) { m.workbook_merge(1); },
+         [](MergeOptions& o) { o.source_column = o.align_headers = o.keep_formats = true; }},
+        {"sheets", [](excel_merge& m) { m.workbook_sheets_merge(); },
+         [](MergeOptions& o) { o.sheet_names = o.keep_formats = true; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool xlsx : {false, true}) {
+            MergeOptions options;
+            c.set(options);
+            options.xlsx = xlsx;
+            excel_merge merge(dir.path(), options);
+            EXPECT_EQ(merge._save_path, dir / (xlsx ? "合并表.xlsx" : "合并表.xls"));
+            c.run(merge);
+        }
+        const auto xls = testing_support::read_with_xlrd(dir / "合并表.xls");
+        const auto xlsx = testing_support::read_with_openpyxl(dir / "合并表.xlsx");
+        ASSERT_EQ(xls.size(), xlsx.size()) << c.what;
+        for (std::size_t i = 0; i < xls.size(); ++i) {
+            EXPECT_EQ(xls[i].name, xlsx[i].name) << c.what;
+            EXPECT_EQ(trimmed(xls[i].rows), trimmed(xlsx[i].rows)) << c.what;
+            EXPECT_EQ(xls[i].column_widths, xlsx[i].column_widths) << c.what;
+            EXPECT_EQ(xls[i].number_formats, xlsx[i].number_formats) << c.what;
+        }
+    }
+}
+
+// Past 256 columns, the .xls merge stops with the way out named; the .xlsx
+// merge holds them.
+TEST(XlsxOutput, HoldsWhatAnXlsSheetCannot) {
+    TempDir dir;
+    std::string wide;
+    for (int c = 0; c < 300; ++c) wide += (c ? "," : "") + std::to_string(c);
+    testing_support::write_file(dir / "宽.csv", wide + "\n");
+    EXPECT_EQ(engine_test::failure_of([&] { excel_merge(dir.path()).workbook_csv_merge(1); }),
+              "错误的原因是：“宽.csv” 第 1 行超过 .xls 格式上限 256 列；保存为 .xlsx（--xlsx）可以避开这个上限");
+    try {
+        excel_merge(dir.path()).workbook_csv_merge(1);
+        ADD_FAILURE() << "no failure";
+    } catch (const SheetLimitError&) {
+    }
+    MergeOptions options;
+    options.xlsx = true;
+    excel_merge(dir.path(), options).workbook_csv_merge(1);
+    const auto sheets = testing_support::read_with_openpyxl(dir / "合并表.xlsx", false);
+    ASSERT_EQ(sheets.at(0).rows.size(), 1u);
+    EXPECT_EQ(sheets[0].rows[0].size(), 300u);
+    EXPECT_EQ(sheets[0].rows[0][299], formats::Cell(std::string("299")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "合并表.xls"));
+}
