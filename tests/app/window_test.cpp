@@ -572,7 +572,10 @@ TEST_F(Window, PastTheXlsLimitsOffersXlsx) {
                                          ASSERT_NE(dialog, nullptr);
                                          EXPECT_EQ(dialog->xlsx->text(),
                                                    QString::fromUtf8("保存为 .xlsx（不受 65536 行、256 列限制）"));
-                                         QTest::mouseClick(dialog->xlsx, Qt::LeftButton);
+                                         // On the box itself: a box's middle lies past its text
+                                         // once a longer label widens the dialog.
+                                         QTest::mouseClick(dialog->xlsx, Qt::LeftButton, {},
+                                                           QPoint(6, dialog->xlsx->height() / 2));
                                          dialog->accept();
                                      });
     EXPECT_TRUE(process{process::without_event_loop}.chosen_options.xlsx);
