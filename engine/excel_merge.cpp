@@ -22,14 +22,6 @@ const std::string kOutputName = "合并表.xls";
 const std::string kXlsxOutputName = "合并表.xlsx";
 const std::string kSheetName = "合并表";
 
-bool is_separator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
-
 // Names straight from the folder, in natural order: the file system's own
 // order differs from one disk to the next, and from the order users see.
 std::vector<std::string> list_folder(const std::string& folder) {
@@ -57,23 +49,13 @@ std::string name_extension(const std::string& name) {
 }
 
 std::string join_folder(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (is_separator(folder.back())) return folder + name;
-#ifdef _WIN32
-    return folder + "\\" + name;
-#else
-    return folder + "/" + name;
-#endif
+    return formats::join_path(folder, name);
 }
 
 void check_folder(const std::string& folder) { list_folder(folder); }
 
-std::string engine_detail::file_name_of(const std::string& path) {
-    return formats::from_path(formats::to_path(path).filename());
-}
-
 std::string engine_detail::file_stem_of(const std::string& path) {
-    std::string name = file_name_of(path);
+    std::string name = formats::file_name(path);
     name.resize(name.size() - name_extension(name).size());
     return name;
 }

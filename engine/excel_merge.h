@@ -1,13 +1,14 @@
 #pragma once
-// Merges the spreadsheet files lying in one folder into "合并表.xls" there.
-// The one header both front ends use.
+// Merges the spreadsheet files lying in one folder into "合并表.xls" there,
+// or "合并表.xlsx" with MergeOptions::xlsx. The one header both front ends use.
 //
 // Every operation takes the files directly in the folder (no sub-folders)
 // whose extension, from the last "." on, is exactly one of its own, lower
 // case; a name of dots before that "." has none. They are read in natural
 // order (第2期 before 第10期), so that the result does not depend on the
-// disk. An earlier "合并表.xls" is never an input, and it is replaced only
-// by a successful save: a failed merge leaves it as it was.
+// disk. An earlier "合并表.xls" or "合并表.xlsx" is never an input, and each
+// is replaced only by a successful save in its own format: a failed merge
+// leaves both as they were.
 //
 // The header-row count `n` of the stacking merges applies to every file
 // after the first one that gave any rows (that first file keeps all of its
@@ -19,7 +20,8 @@
 // naming the file or folder.
 //   MergeError  no input file at all, or a failure met on one file (reading,
 //               decoding, a limit of the output format), which the message
-//               names; nothing is saved then.
+//               names; nothing is saved then. A SheetLimitError when the
+//               limit was the .xls sheet's rows or columns, which .xlsx lifts.
 //   a plain std::runtime_error  a folder that cannot be listed, and a save
 //               that fails (the output held open by another program, a full
 //               disk, no permission), with the system's reason in Chinese.

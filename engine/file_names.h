@@ -5,9 +5,7 @@
 
 namespace engine_detail {
 
-// The file name a path ends in, without its folder.
-std::string file_name_of(const std::string& path);
-// The same without its extension.
+// The file name a path ends in, without its folder and its extension.
 std::string file_stem_of(const std::string& path);
 
 }  // namespace engine_detail

@@ -16,6 +16,7 @@
 #include "engine/output.h"
 #include "engine/sheet_rows.h"
 #include "formats/cell.h"
+#include "formats/path.h"
 
 namespace engine_detail {
 
@@ -180,7 +181,7 @@ void Stack::place(const std::string& path, std::size_t count, std::size_t first,
         // even where the file holds no value under it.
         while (columns.of.size() < columns.header_width) map_next(columns, path, key, write_cell);
     }
-    const std::string name = source_column_ ? file_name_of(path) : std::string();
+    const std::string name = source_column_ ? formats::file_name(path) : std::string();
     for (std::size_t r = first; r < count; ++r) {
         const std::uint32_t at = out_row + static_cast<std::uint32_t>(r - first);
         // The header rows kept from the first file are labelled as a header.

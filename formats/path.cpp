@@ -15,4 +15,15 @@ std::string file_name(std::string_view utf8_path) {
     return from_path(to_path(utf8_path).filename());
 }
 
+std::string join_path(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+#ifdef _WIN32
+    if (folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + "\\" + name;
+#else
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+#endif
+}
+
 }  // namespace formats

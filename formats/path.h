@@ -11,5 +11,8 @@ std::filesystem::path to_path(std::string_view utf8);
 std::string from_path(const std::filesystem::path& p);
 // The last component of a path, for messages that name a file.
 std::string file_name(std::string_view utf8_path);
+// `name` inside `folder`, joined as the platform joins paths: with its
+// separator unless `folder` ends in one ("\\" or "/" on Windows, "/" elsewhere).
+std::string join_path(const std::string& folder, const std::string& name);
 
 }  // namespace formats

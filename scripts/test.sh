@@ -8,7 +8,7 @@ scripts/setup.sh
 # The Windows branches of the platform code must at least compile. Checked
 # with MinGW on the files that need only standard and Win32 headers; the
 # atomic save is POSIX only and has no Windows branch to check.
-windows_files=(formats/file_io.cpp formats/writer/temp_files.cpp formats/writer/big_buffer.cpp
+windows_files=(formats/path.cpp formats/file_io.cpp formats/writer/temp_files.cpp formats/writer/big_buffer.cpp
   console/password_prompt.cpp)
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then
   for f in "${windows_files[@]}"; do x86_64-w64-mingw32-g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. "$f"; done
