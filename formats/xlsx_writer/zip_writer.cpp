@@ -69,7 +69,7 @@ void ZipWriter::finish() {
         if (e.offset >= kSaturated) put64(extra, e.offset);
         const bool zip64 = !extra.empty();
         put32(d, 0x02014b50);
-        put16(d, (3 << 8) | 45);    // made by: Unix, spec 4.5
+        put16(d, (3 << 8) | 45);    // made by: Unix, zip format version 4.5
         put16(d, zip64 ? 45 : 20);  // version needed
         put16(d, 0);
         put16(d, kDeflated);
