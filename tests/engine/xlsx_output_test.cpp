@@ -10,20 +10,11 @@
 #include "engine/excel_merge.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/rows_text.h"
 
 using formats::Rows;
+using testing_support::trimmed;
 using testing_support::TempDir;
-
-namespace {
-
-Rows trimmed(Rows rows) {
-    for (auto& r : rows)
-        while (!r.empty() && formats::is_empty(r.back())) r.pop_back();
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-}
-
-}  // namespace
 
 TEST(XlsxOutput, SameSheetsAsTheXlsOutput) {
     TempDir dir;

@@ -10,6 +10,7 @@
 #include "sst_fixture.h"
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
+#include "support/rows_text.h"
 
 using formats::Cell;
 using formats::CellError;
@@ -17,6 +18,7 @@ using formats::DateKind;
 using formats::DateTime;
 using formats::ErrorCode;
 using formats::Rows;
+using testing_support::trimmed;
 
 namespace {
 
@@ -31,13 +33,6 @@ struct Case {
 };
 
 Cell text(const std::string& s) { return s; }
-
-Rows trimmed(Rows rows) {
-    for (auto& r : rows)
-        while (!r.empty() && formats::is_empty(r.back())) r.pop_back();
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-}
 
 Case text_case() {
     return {"text",

@@ -12,6 +12,7 @@
 #include "package_builder.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
+#include "support/rows_text.h"
 
 namespace {
 
@@ -22,21 +23,12 @@ using formats::DateTime;
 using formats::ErrorCode;
 using formats::Row;
 using formats::Rows;
+using testing_support::show;
 using testing_support::failure_of;
 using xlsx_test::Parts;
 
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const std::string kPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string show(const Rows& rows) {
-    std::string out;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        out += "row " + std::to_string(r) + ":";
-        for (const auto& c : rows[r]) out += " [" + formats::describe(c) + "]";
-        out += "\n";
-    }
-    return out;
-}
 
 Rows read(const Parts& parts) { return formats::read_xlsx(xlsx_test::zip_parts(parts), "book.xlsx"); }
 

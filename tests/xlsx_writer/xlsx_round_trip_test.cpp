@@ -10,6 +10,7 @@
 #include "formats/xlsx_writer.h"
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
+#include "support/rows_text.h"
 
 using formats::Cell;
 using formats::CellError;
@@ -17,25 +18,10 @@ using formats::DateKind;
 using formats::DateTime;
 using formats::ErrorCode;
 using formats::Rows;
+using testing_support::trimmed;
+using testing_support::show;
 
 namespace {
-
-Rows trimmed(Rows rows) {
-    for (auto& r : rows)
-        while (!r.empty() && formats::is_empty(r.back())) r.pop_back();
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-}
-
-std::string show(const Rows& rows) {
-    std::string out;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        out += "row " + std::to_string(r) + ":";
-        for (const auto& c : rows[r]) out += " [" + formats::describe(c) + "]";
-        out += "\n";
-    }
-    return out;
-}
 
 // What a sheet should hold after the writes a test makes through it: later
 // writes to a cell replace earlier ones, an empty value clears it.

@@ -1,0 +1,16 @@
+#pragma once
+// Rows as tests compare and show them.
+#include <string>
+
+#include "formats/cell.h"
+
+namespace testing_support {
+
+// Without the empty cells that end a row and the empty rows that end the
+// sheet: what writers leave out and readers give back in their own ways.
+formats::Rows trimmed(formats::Rows rows);
+
+// Every cell described, a line per row, for a failure message.
+std::string show(const formats::Rows& rows);
+
+}  // namespace testing_support
