@@ -13,4 +13,9 @@ formats::Rows trimmed(formats::Rows rows);
 // Every cell described, a line per row, for a failure message.
 std::string show(const formats::Rows& rows);
 
+// The first cell where two sheets differ, described under the two labels,
+// or "" when they are equal (a cell present but empty counts as a difference).
+std::string first_difference(const formats::Rows& got, const formats::Rows& want, const char* got_label = "got",
+                             const char* want_label = "want");
+
 }  // namespace testing_support

@@ -23,6 +23,7 @@ using formats::DateTime;
 using formats::ErrorCode;
 using formats::Row;
 using formats::Rows;
+using testing_support::first_difference;
 using testing_support::show;
 using testing_support::failure_of;
 using xlsx_test::Parts;
@@ -31,23 +32,6 @@ const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/
 const std::string kPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 Rows read(const Parts& parts) { return formats::read_xlsx(xlsx_test::zip_parts(parts), "book.xlsx"); }
-
-// The first cell where two sheets differ, or "" when they are equal.
-std::string first_difference(const Rows& got, const Rows& want) {
-    for (std::size_t r = 0; r < std::max(got.size(), want.size()); ++r) {
-        const Row none;
-        const Row& g = r < got.size() ? got[r] : none;
-        const Row& w = r < want.size() ? want[r] : none;
-        for (std::size_t c = 0; c < std::max(g.size(), w.size()); ++c) {
-            const Cell& a = c < g.size() ? g[c] : Cell{};
-            const Cell& b = c < w.size() ? w[c] : Cell{};
-            if (!(a == b) || (c < g.size()) != (c < w.size()))
-                return "(" + std::to_string(r) + "," + std::to_string(c) + "): got " + formats::describe(a).substr(0, 80) +
-                       ", want " + formats::describe(b).substr(0, 80);
-        }
-    }
-    return "";
-}
 
 struct ReadCase {
     const char* name;

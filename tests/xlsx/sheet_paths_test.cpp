@@ -16,6 +16,7 @@
 #include "formats/xlsx/sheet_part.h"
 #include "formats/xlsx/xml_scanner.h"
 #include "support/corpus.h"
+#include "support/rows_text.h"
 
 namespace {
 
@@ -83,23 +84,6 @@ Outcome read_sheet(const std::string& xml, const formats::xlsx::SharedStrings& s
     return outcome;
 }
 
-// The first cell where two sheets differ, or "" when they are equal.
-std::string first_difference(const Rows& got, const Rows& want) {
-    for (std::size_t r = 0; r < std::max(got.size(), want.size()); ++r) {
-        const Row none;
-        const Row& g = r < got.size() ? got[r] : none;
-        const Row& w = r < want.size() ? want[r] : none;
-        for (std::size_t c = 0; c < std::max(g.size(), w.size()); ++c) {
-            const Cell& a = c < g.size() ? g[c] : Cell{};
-            const Cell& b = c < w.size() ? w[c] : Cell{};
-            if (!(a == b) || (c < g.size()) != (c < w.size()))
-                return "(" + std::to_string(r) + "," + std::to_string(c) + "): usual shapes " +
-                       formats::describe(a).substr(0, 80) + ", tokens " + formats::describe(b).substr(0, 80);
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(XlsxSheetPaths, TokenWalkReadsEveryCorpusSheetAsTheUsualShapesDo) {
@@ -121,7 +105,7 @@ TEST(XlsxSheetPaths, TokenWalkReadsEveryCorpusSheetAsTheUsualShapesDo) {
             const Outcome usual = read_sheet(e.data, strings, true);
             const Outcome tokens = read_sheet(e.data, strings, false);
             EXPECT_EQ(usual.failure, tokens.failure);
-            EXPECT_EQ(first_difference(usual.rows, tokens.rows), "");
+            EXPECT_EQ(testing_support::first_difference(usual.rows, tokens.rows, "usual shapes", "tokens"), "");
             ++sheets;
             for (const Row& row : usual.rows) cells += row.size();
         }
