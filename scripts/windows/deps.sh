@@ -130,16 +130,13 @@ build_qt() {
   mark_done qt
 }
 
-# The translations are data, the same on every platform: compiled from
-# Debian's source package with the host's lrelease.
+# Qt's translations are data, the same file on every platform, and Debian
+# does not serve their source package: the .qm that Debian's
+# qt6-translations-l10n installs for Linux serves Windows as it is.
 build_translations() {
   done_already translations && return
-  local d; d=$(unpack qt6-translations)
   mkdir -p "$qt/translations"
-  local lrelease=/usr/lib/qt6/bin/lrelease
-  for ts in "$d"/translations/qtbase_zh_CN.ts; do
-    "$lrelease" -silent "$ts" -qm "$qt/translations/$(basename "${ts%.ts}").qm"
-  done
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$qt/translations/"
   mark_done translations
 }
 
