@@ -117,6 +117,9 @@ build_qt() {
   # -no-feature-tabletevent: Debian's tarball drops the wintab headers that the
   # plugin's tablet code includes. Direct2D stays on: the plugin's DirectWrite
   # font database is built only with it.
+  # A build cut short resumes where it stopped: configured once, ninja then
+  # builds only what is missing.
+  [ -f "$b/build.ninja" ] ||
   (cd "$b" && "$d/configure" -prefix "$qt" -xplatform win32-g++ -qt-host-path /usr \
      -release -shared -nomake tests -nomake examples \
      -no-opengl -no-dbus -no-icu -no-zstd -no-glib \
