@@ -50,8 +50,10 @@ public:
     std::size_t entry_count() const { return entries_.size(); }
     // Index 0 is the root storage. Precondition: index < entry_count().
     const Entry& entry(std::size_t index) const { return entries_[index]; }
-    // The entries directly inside storage `storage`, in the directory's name
-    // order. Throws CorruptFile for a tree that loops or points past the directory.
+    // The streams and storages directly inside storage `storage`, in the order
+    // of its tree (name order, where the tree is sound). Precondition:
+    // storage < entry_count(). Throws CorruptFile for a tree that loops or
+    // points past the directory.
     std::vector<std::size_t> children(std::size_t storage) const;
     // The stream or storage in `storage` called `name` (UTF-8), letter case aside.
     std::optional<std::size_t> find(std::size_t storage, std::string_view name) const;
