@@ -18,6 +18,8 @@ namespace formats::xls {
 struct SheetEntry {
     std::size_t offset = 0;  // of the sheet's BOF record in the stream
     std::uint8_t type = 0;   // 0 worksheet, 1 macro sheet, 2 chart, 6 VB module
+    std::uint8_t state = 0;  // 0 visible, 1 hidden, 2 very hidden (shown only through VBA)
+    std::string name;
 };
 
 struct Globals {
