@@ -46,7 +46,7 @@ struct MergeOptions {
     // from each workbook. A workbook without it fails the merge, or with
     // skip_missing_sheet is passed over (excel_merge::skipped_files).
     bool sheet_by_name = false;
-    std::string sheet_name;  // kept while sheet_by_name is off, so that the window remembers it
+    std::string sheet_name{};  // kept while sheet_by_name is off, so that the window remembers it
     bool skip_missing_sheet = false;
     // Every merge: the files of sub-folders at any depth as well.
     bool recursive = false;

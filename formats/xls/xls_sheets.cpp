@@ -53,7 +53,7 @@ SheetBook::SheetBook(std::string_view stream, bool book_stream, const std::strin
         return;
     }
     for (const SheetEntry& entry : g_.sheets) {
-        SheetInfo info{entry.name, SheetKind::Other, visibility_of(entry.state)};
+        SheetInfo info{sheet_name(entry, g_), SheetKind::Other, visibility_of(entry.state)};
         bool damaged = false;
         if (entry.type == 1) info.kind = SheetKind::Macro;
         else if (entry.type == 2) info.kind = SheetKind::Chart;
