@@ -76,10 +76,8 @@ std::string sheet_name(const SheetEntry& sheet, const Globals& g) {
     // A name cut short still tells the sheet apart better than none.
     ContinuedData d(&sheet.name_data, 1);
     std::string name;
-    if (g.biff >= 8)
-        read_unicode_string(d, true, name);
-    else
-        read_byte_string(d, true, g.codepage, name);
+    if (g.biff >= 8) read_unicode_string(d, true, name);
+    else read_byte_string(d, true, g.codepage, name);
     return name;
 }
 

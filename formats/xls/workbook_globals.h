@@ -24,8 +24,6 @@ struct SheetEntry {
     std::string_view name_data;
 };
 
-
-
 struct Globals {
     int biff = 8;                // 8, or 5 for BIFF5/7 (also 4 or 3 for a bare old stream)
     int codepage = 1252;         // for 8-bit strings before BIFF8
