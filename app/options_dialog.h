@@ -6,6 +6,7 @@
 #include "engine/merge_options.h"
 
 class QCheckBox;
+class QLineEdit;
 
 class options_dialog : public QDialog {
 public:
@@ -20,4 +21,10 @@ public:
     QCheckBox* keep_formats = nullptr;
     QCheckBox* numbers = nullptr;
     QCheckBox* xlsx = nullptr;
+    QCheckBox* all_sheets = nullptr;
+    // The name is typed only while its box is ticked; OK waits for a name then.
+    QCheckBox* sheet_by_name = nullptr;
+    QLineEdit* sheet_name = nullptr;
+    QCheckBox* skip_missing_sheet = nullptr;
+    QCheckBox* recursive = nullptr;
 };

@@ -55,6 +55,9 @@ const OptionFlag kOptionFlags[] = {
     {"--keep-formats", &MergeOptions::keep_formats, {MergeKind::Xls, MergeKind::Sheets}},
     {"--numbers", &MergeOptions::numbers, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets}},
     {"--xlsx", &MergeOptions::xlsx, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets, MergeKind::Xml}},
+    {"--all-sheets", &MergeOptions::all_sheets, {MergeKind::Xls, MergeKind::Sheets}},
+    {"--skip-missing-sheet", &MergeOptions::skip_missing_sheet, {MergeKind::Xls, MergeKind::Sheets}},
+    {"--recursive", &MergeOptions::recursive, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets, MergeKind::Xml}},
 };
 
 }  // namespace
@@ -90,9 +93,20 @@ std::string usage_text() {
            "                   （如证件号、卡号）仍是文字，真正的工作簿里的文字也不变；用于 --csv、--xls、--sheets\n"
            "  --xlsx           保存为“合并表.xlsx”而不是“合并表.xls”：每页可以有 1048576 行、16384 列，\n"
            "                   不受 .xls 的 65536 行、256 列限制；用于所有合并方式\n"
+           "  --all-sheets     合并每个工作簿的所有工作表（按工作簿里的顺序），而不只是第一页：--xls 时每个工作表\n"
+           "                   像一个文件一样去掉标题行，--sheets 时每个工作表各占一页（加 --sheet-names 时命名为\n"
+           "                   “文件名-工作表名”）；图表、宏表和深度隐藏的工作表不合并，隐藏的照样合并；\n"
+           "                   用于 --xls、--sheets\n"
+           "  --sheet 名称     从每个工作簿中取这个名称的工作表（不区分大小写），而不是第一页；缺少这个工作表的\n"
+           "                   工作簿会使合并失败；用于 --xls、--sheets\n"
+           "  --skip-missing-sheet\n"
+           "                   和 --sheet 一起用：跳过缺少这个工作表的工作簿，而不是让合并失败\n"
+           "  --recursive      连同各级子文件夹里的文件一起合并，按相对路径排序，来源文件一列写相对路径\n"
+           "                   （如 01月/北京.xlsx）；不进入指向文件夹的符号链接；用于所有合并方式\n"
            "每一列的宽度按其中最宽的内容设定（最多 60 个字符宽），只改变显示，不改变内容。\n"
            "\n"
            "例如：tamsorel-console D:\\账单 --xls --header-rows 1 --source-column --align-headers\n"
+           "      tamsorel-console D:\\报表 --xls --recursive --sheet 明细 --skip-missing-sheet --source-column\n"
            "\n"
            "不带任何参数运行时，会依次询问文件夹和标题行数，然后合并 .csv 文件。\n"
            "成功时退出状态为 0；失败时在标准错误上说明原因，退出状态不为 0；参数有误时退出状态为 2。\n";
@@ -116,6 +130,15 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
             header_rows_given = true;
             continue;
         }
+        if (arg == "--sheet") {
+            if (request.kind != MergeKind::Xls && request.kind != MergeKind::Sheets)
+                return BadArguments{arg + " 不适用于 " + flag_of(request.kind)};
+            if (request.options.sheet_by_name) return BadArguments{"重复的参数：" + arg};
+            if (i + 1 == args.size() || args[i + 1].empty()) return BadArguments{"--sheet 后面缺少工作表名称"};
+            request.options.sheet_by_name = true;
+            request.options.sheet_name = args[++i];
+            continue;
+        }
         if (arg == "--password") {
             if (i + 1 == args.size()) return BadArguments{"--password 后面缺少密码"};
             request.passwords.push_back(args[++i]);
@@ -130,6 +153,10 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
         if (field) return BadArguments{"重复的参数：" + arg};
         field = true;
     }
+    if (request.options.all_sheets && request.options.sheet_by_name)
+        return BadArguments{"--all-sheets 和 --sheet 只能用一个"};
+    if (request.options.skip_missing_sheet && !request.options.sheet_by_name)
+        return BadArguments{"--skip-missing-sheet 要和 --sheet 一起用"};
     if (request.options.align_headers && request.header_rows < 1)
         return BadArguments{"--align-headers 要按标题行对齐，标题行数至少为 1"};
     return request;

@@ -32,7 +32,10 @@ void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, c
 void excel_merge::workbook_csv_merge(int n) {
     std::optional<engine_detail::Stack> stack;
     run({".csv"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
-        if (!stack) stack.emplace(*sheet, out.limits(), options, n);
+        if (!stack) {
+            stack.emplace(*sheet, out.limits(), options, n);
+            if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
+        }
         const formats::ReadLimits limits{
             engine_detail::rows_a_file_may_have(n, stack->running_rows(), out.limits().rows)};
         stack_csv(*stack, *sheet, formats::read_csv_table(path, limits), n, options.numbers, path);

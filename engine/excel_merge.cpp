@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/file_names.h"
+#include "engine/folder_tree.h"
 #include "engine/natural_order.h"
 #include "engine/output.h"
 #include "engine/password_memory.h"
@@ -30,10 +31,7 @@ std::vector<std::string> list_folder(const std::string& folder) {
     std::vector<std::string> names;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         names.push_back(formats::from_path(it->path().filename()));
-    if (ec) {
-        const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
-        throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));
-    }
+    if (ec) engine_detail::fail_to_list(folder, ec);
     engine_detail::sort_naturally(names);
     return names;
 }
@@ -53,6 +51,15 @@ std::string join_folder(const std::string& folder, const std::string& name) {
 }
 
 void check_folder(const std::string& folder) { list_folder(folder); }
+
+std::string excel_merge::shown_name(const std::string& path) const {
+    const auto found = relative_.find(path);
+    return found != relative_.end() ? found->second : formats::file_name(path);
+}
+
+void excel_merge::each_sheet(const std::string& path, const engine_detail::TakeSheet& take) {
+    engine_detail::each_chosen_sheet(path, shown_name(path), options, passwords_, false, skipped_files, take);
+}
 
 std::string engine_detail::file_stem_of(const std::string& path) {
     std::string name = formats::file_name(path);
@@ -78,15 +85,24 @@ namespace {
 }  // namespace
 
 void excel_merge::run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step) {
+    std::vector<engine_detail::TreeFile> files;
+    relative_.clear();
+    skipped_files.clear();
+    if (options.recursive) {
+        files = engine_detail::list_tree(filepath);
+    } else {
+        for (std::string& name : list_folder(filepath))
+            files.push_back({join_folder(filepath, name), {}, std::move(name)});
+    }
     std::vector<std::string> paths;
-    for (const std::string& name : list_folder(filepath)) {
-        if (std::find(extensions.begin(), extensions.end(), name_extension(name)) == extensions.end()) continue;
-        std::string path = join_folder(filepath, name);
+    for (engine_detail::TreeFile& file : files) {
+        if (std::find(extensions.begin(), extensions.end(), name_extension(file.name)) == extensions.end()) continue;
         // An earlier result, of either format, is never an input. It is not
         // deleted either: only a successful save replaces it, so a failed
         // merge leaves it intact.
-        if (name == kOutputName || name == kXlsxOutputName) continue;
-        paths.push_back(std::move(path));
+        if (file.name == kOutputName || file.name == kXlsxOutputName) continue;
+        if (options.recursive) relative_.emplace(file.path, std::move(file.relative));
+        paths.push_back(std::move(file.path));
     }
     if (paths.empty()) throw MergeError("文件夹没有文件!!!∑(ﾟДﾟノ)ノ");
 
@@ -119,6 +135,12 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         }
         ++done;
         report();
+    }
+    // A result without anything taken would pass for a merge that worked.
+    if (skipped_files.size() == paths.size() || out.empty()) {
+        if (options.sheet_by_name)
+            throw MergeError("没有一个工作簿有名为“" + options.sheet_name + "”的工作表，没有合并任何内容");
+        throw MergeError("这些工作簿里没有可以合并的工作表，没有合并任何内容");
     }
     out.save(_save_path);
     std::cout << "合并表已经创建！" << std::endl;

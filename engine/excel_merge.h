@@ -2,8 +2,8 @@
 // Merges the spreadsheet files lying in one folder into "合并表.xls" there,
 // or "合并表.xlsx" with MergeOptions::xlsx. The one header both front ends use.
 //
-// Every operation takes the files directly in the folder (no sub-folders)
-// whose extension, from the last "." on, is exactly one of its own, lower
+// Every operation takes the files directly in the folder (with the option
+// recursive, in its sub-folders too) whose extension, from the last "." on, is exactly one of its own, lower
 // case; a name of dots before that "." has none. They are read in natural
 // order (第2期 before 第10期), so that the result does not depend on the
 // disk. An earlier "合并表.xls" or "合并表.xlsx" is never an input, and each
@@ -30,9 +30,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/merge_options.h"
+#include "engine/sheet_choice.h"
 #include "formats/cell.h"
 
 namespace engine_detail {
@@ -74,6 +76,13 @@ public:
     std::string filepath;
     std::string _save_path;
     MergeOptions options;
+    // The workbooks the last merge passed over (a sheet of the chosen name
+    // missing, or no sheet to take), in the order met.
+    std::vector<engine_detail::SkippedFile> skipped_files;
+
+    // How a file is named to the user: its name, or under a recursive merge
+    // its path from the folder ("01月/北京.xlsx").
+    std::string shown_name(const std::string& path) const;
 
 private:
     // `sheet` is the sheet "合并表" for the single-sheet merges, null otherwise.
@@ -82,10 +91,14 @@ private:
     // Lists, filters and joins the inputs, runs `step` on each with failures
     // wrapped, then saves. `single_sheet` adds the sheet "合并表" first.
     void run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step);
+    // Runs `take` on each sheet of the workbook at `path` that the options choose.
+    void each_sheet(const std::string& path, const engine_detail::TakeSheet& take);
 
     // The passwords of the merge under way: the caller's source behind the
     // memory of those that worked. Set by run() for its files only.
     formats::PasswordSource* passwords_ = nullptr;
+    // Under a recursive merge: each input's path from the folder, by its full path.
+    std::unordered_map<std::string, std::string> relative_;
 };
 
 // The parts of the frame that callers and tests can check on their own.

@@ -4,6 +4,7 @@
 // the options that apply to it and passes over the others.
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "formats/password.h"
 
@@ -36,4 +37,17 @@ struct MergeOptions {
     // Every merge: the result is "合并表.xlsx", which holds 1,048,576 rows and
     // 16,384 columns a sheet, instead of "合并表.xls".
     bool xlsx = false;
+
+    // The workbook merges: every sheet of each workbook, in its order, rather
+    // than the first; each counts as a file of its own. Chart, macro and
+    // dialog sheets and very hidden ones are never taken; hidden ones are.
+    bool all_sheets = false;
+    // The workbook merges: the sheet named `sheet_name`, letter case aside,
+    // from each workbook. A workbook without it fails the merge, or with
+    // skip_missing_sheet is passed over (excel_merge::skipped_files).
+    bool sheet_by_name = false;
+    std::string sheet_name{};  // kept while sheet_by_name is off, so that the window remembers it
+    bool skip_missing_sheet = false;
+    // Every merge: the files of sub-folders at any depth as well.
+    bool recursive = false;
 };

@@ -60,6 +60,7 @@ public:
     // lasts as long as the output.
     const OutputFormat& format(std::string_view code);
     const formats::WriterLimits& limits() const { return book_->limits(); }
+    bool empty() const { return sheets_.empty(); }
     void save(const std::string& path);
 
 private:

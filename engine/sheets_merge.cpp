@@ -6,14 +6,22 @@
 #include "formats/workbook_reader.h"
 
 void excel_merge::workbook_sheets_merge() {
+    // One count over every output sheet, so that the names stay 0, 1, 2...
+    // when a workbook gives several sheets.
     int copied = 0;
-    run({".xls", ".xlsx"}, false, [&](engine_detail::Output& out, engine_detail::OutputSheet*, const std::string& path) {
-        // The sheet comes first; if the file then fails, nothing is saved anyway.
-        engine_detail::OutputSheet& sheet =
-            options.sheet_names ? out.add_sheet_named_after(engine_detail::file_stem_of(path)) : out.add_sheet(std::to_string(copied));
-        engine_detail::SheetPlacer placer(sheet, 0, 0, path, {options.keep_formats ? &out : nullptr, options.numbers});
-        formats::read_first_sheet(path, placer, {engine_detail::rows_a_file_may_have(0, 0, out.limits().rows)},
-                                  passwords_);
-        ++copied;
-    });
+    run({".xls", ".xlsx"}, false,
+        [&](engine_detail::Output& out, engine_detail::OutputSheet*, const std::string& path) {
+            each_sheet(path, [&](const engine_detail::TakenSheet& taken, const engine_detail::ReadSheet& read) {
+                // If the file then fails, nothing is saved anyway.
+                engine_detail::OutputSheet& sheet =
+                    !options.sheet_names ? out.add_sheet(std::to_string(copied))
+                    : options.all_sheets
+                        ? out.add_sheet_named_after(engine_detail::file_stem_of(path) + "-" + taken.sheet)
+                        : out.add_sheet_named_after(engine_detail::file_stem_of(path));
+                engine_detail::SheetPlacer placer(sheet, 0, 0, path,
+                                                  {options.keep_formats ? &out : nullptr, options.numbers});
+                read(placer, {engine_detail::rows_a_file_may_have(0, 0, out.limits().rows)});
+                ++copied;
+            });
+        });
 }

@@ -6,31 +6,41 @@
 
 void excel_merge::workbook_merge(int n) {
     std::optional<engine_detail::Stack> stack;
-    run({".xls", ".xlsx"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
-        if (!stack) stack.emplace(*sheet, out.limits(), options, n);
-        const long long running_rows = stack->running_rows();
-        const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
-        const engine_detail::CellChoices choices{options.keep_formats ? &out : nullptr, options.numbers};
-        // Which rows survive under a negative count shows only once the whole
-        // file is known.
-        if (running_rows > 0 && n < 0) {
-            engine_detail::SourceRows source(choices);
-            formats::read_first_sheet(path, source, limits, passwords_);
-            const formats::Rows rows = source.take_rows();
-            stack->place(path, rows, engine_detail::header_rows_to_drop(rows.size(), n, running_rows), &source.formats());
-            return;
-        }
-        // Placed as they are read: holding a large sheet whole would take
-        // several times the room of the output.
-        if (stack->moves_cells()) {
-            engine_detail::StackStreamer streamer(*stack, path, choices);
-            formats::read_first_sheet(path, streamer, limits, passwords_);
-            streamer.finish();
-            return;
-        }
-        const std::size_t drop = running_rows == 0 ? 0 : static_cast<std::size_t>(n);
-        engine_detail::SheetPlacer placer(*sheet, drop, static_cast<std::uint32_t>(running_rows), path, choices);
-        formats::read_first_sheet(path, placer, limits, passwords_);
-        stack->placed(placer.rows_placed());
-    });
+    run({".xls", ".xlsx"}, true,
+        [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
+            if (!stack) {
+                stack.emplace(*sheet, out.limits(), options, n);
+                if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
+            }
+            // Each sheet taken is stacked as a file of its own would be.
+            each_sheet(path, [&](const engine_detail::TakenSheet&, const engine_detail::ReadSheet& read) {
+                const long long running_rows = stack->running_rows();
+                const formats::ReadLimits limits{
+                    engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
+                const engine_detail::CellChoices choices{options.keep_formats ? &out : nullptr, options.numbers};
+                // Which rows survive under a negative count shows only once the whole
+                // file is known.
+                if (running_rows > 0 && n < 0) {
+                    engine_detail::SourceRows source(choices);
+                    read(source, limits);
+                    const formats::Rows rows = source.take_rows();
+                    stack->place(path, rows, engine_detail::header_rows_to_drop(rows.size(), n, running_rows),
+                                 &source.formats());
+                    return;
+                }
+                // Placed as they are read: holding a large sheet whole would take
+                // several times the room of the output.
+                if (stack->moves_cells()) {
+                    engine_detail::StackStreamer streamer(*stack, path, choices);
+                    read(streamer, limits);
+                    streamer.finish();
+                    return;
+                }
+                const std::size_t drop = running_rows == 0 ? 0 : static_cast<std::size_t>(n);
+                engine_detail::SheetPlacer placer(*sheet, drop, static_cast<std::uint32_t>(running_rows), path,
+                                                  choices);
+                read(placer, limits);
+                stack->placed(placer.rows_placed());
+            });
+        });
 }

@@ -83,7 +83,7 @@ StackStreamer::StackStreamer(Stack& stack, const std::string& path, CellChoices 
       first_file_(stack.running_rows_ == 0),
       first_(first_file_ ? 0 : static_cast<std::size_t>(std::max(stack.n_, 0))),
       out_row_(static_cast<std::uint32_t>(stack.running_rows_)),
-      name_(stack.source_column_ ? formats::file_name(path) : std::string()),
+      name_(stack.source_column_ ? stack.source_name(path) : std::string()),
       mapped_(!stack.align_),
       file_formats_(choices.formats),
       waiting_(choices) {}

@@ -4,6 +4,7 @@
 // column naming each row's file, and columns placed by their header text.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,12 @@ public:
           align_(options.align_headers && n >= 1) {}
 
     long long running_rows() const { return running_rows_; }
+
+    // How the source column names a file: by its name unless set.
+    std::function<std::string(const std::string& path)> shown_name;
+    std::string source_name(const std::string& path) const {
+        return shown_name ? shown_name(path) : formats::file_name(path);
+    }
 
     // Whether no option moves a cell away from its own column, so that a
     // plain SheetPlacer may place a file's cells; else a StackStreamer does.
@@ -181,7 +188,7 @@ void Stack::place(const std::string& path, std::size_t count, std::size_t first,
         // even where the file holds no value under it.
         while (columns.of.size() < columns.header_width) map_next(columns, path, key, write_cell);
     }
-    const std::string name = source_column_ ? formats::file_name(path) : std::string();
+    const std::string name = source_column_ ? source_name(path) : std::string();
     for (std::size_t r = first; r < count; ++r) {
         const std::uint32_t at = out_row + static_cast<std::uint32_t>(r - first);
         // The header rows kept from the first file are labelled as a header.

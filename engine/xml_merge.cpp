@@ -46,7 +46,10 @@ std::size_t rows_to_drop(std::size_t count, int n, long long running_rows) {
 void excel_merge::workbook_xml_merge(int n) {
     std::optional<engine_detail::Stack> stack;
     run({".xlsx", ".xls"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
-        if (!stack) stack.emplace(*sheet, out.limits(), options, n);
+        if (!stack) {
+            stack.emplace(*sheet, out.limits(), options, n);
+            if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
+        }
         const formats::Rows rows = document_rows(path);
         // Every kept row element counts, even one without any cell.
         stack->place(path, rows, rows_to_drop(rows.size(), n, stack->running_rows()));

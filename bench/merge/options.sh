@@ -76,12 +76,17 @@ run_case() {
   fi
 }
 
-run_case stack-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers
-run_case stack-xls xls --xls --source-column --align-headers --keep-formats --numbers
-run_case sheets-xlsx xlsx --sheets --sheet-names --keep-formats --numbers
-run_case sheets-xls xls --sheets --sheet-names --keep-formats --numbers
-run_case csv csv --csv --source-column --align-headers --numbers
-run_case xml ssml "--xml --header-rows 3" --source-column --align-headers
+run_case stack-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers --all-sheets --recursive
+run_case stack-xls xls --xls --source-column --align-headers --keep-formats --numbers --all-sheets --recursive
+run_case sheets-xlsx xlsx --sheets --sheet-names --keep-formats --numbers --all-sheets --recursive
+run_case sheets-xls xls --sheets --sheet-names --keep-formats --numbers --all-sheets --recursive
+# The sheet of a name instead of every sheet (the two choose sheets one way at a time).
+run_case named-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers --recursive --sheet 数据 \
+  --skip-missing-sheet
+run_case named-xls xls --xls --source-column --align-headers --keep-formats --numbers --recursive --sheet 数据 \
+  --skip-missing-sheet
+run_case csv csv --csv --source-column --align-headers --numbers --recursive
+run_case xml ssml "--xml --header-rows 3" --source-column --align-headers --recursive
 if [ "$rounds" = 1 ]; then
   echo "millions of instructions of one merge; ratio: options / none (target <= 1.3x)"
 else

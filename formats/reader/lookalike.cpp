@@ -192,21 +192,38 @@ Rows trimmed(Rows rows) {
     return rows;
 }
 
-// `text` is the document from its first '<'; `decoded` the whole of it as
-// UTF-8 when that is known already.
-std::optional<Rows> read_markup(std::string_view bytes, std::string_view text, std::string& decoded,
-                                const std::string& path, bool& untyped) {
-    const bool ssml = names_workbook(first_element(text));
-    if (!ssml && !has_table_tag(text)) return std::nullopt;
-    untyped = !ssml;
-    const std::string utf8 = decoded.empty() ? decode_markup(bytes, path) : std::move(decoded);
-    if (ssml) return trimmed(read_ssml_first_worksheet(utf8, path));
-    auto rows = read_html_table(utf8, path);
-    if (!rows) return std::nullopt;
-    return trimmed(std::move(*rows));
+// What a look-alike holds: its kind and its sheets (one, unless all the
+// worksheets of an XML Spreadsheet document are asked for).
+struct Found {
+    FileKind kind = FileKind::Text;
+    std::vector<LookalikeSheet> sheets;
+};
+
+Found one_sheet(FileKind kind, Rows rows) {
+    Found found{kind, {}};
+    found.sheets.push_back({std::string(), SheetVisibility::Visible, std::move(rows)});
+    return found;
 }
 
-std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::string& path, bool& untyped) {
+// `text` is the document from its first '<'; `decoded` the whole of it as
+// UTF-8 when that is known already.
+std::optional<Found> read_markup(std::string_view bytes, std::string_view text, std::string& decoded,
+                                 const std::string& path, bool all_worksheets) {
+    const bool ssml = names_workbook(first_element(text));
+    if (!ssml && !has_table_tag(text)) return std::nullopt;
+    const std::string utf8 = decoded.empty() ? decode_markup(bytes, path) : std::move(decoded);
+    if (ssml && all_worksheets) {
+        Found found{FileKind::XmlSpreadsheet, read_ssml_worksheets(utf8, path)};
+        for (LookalikeSheet& sheet : found.sheets) sheet.rows = trimmed(std::move(sheet.rows));
+        return found;
+    }
+    if (ssml) return one_sheet(FileKind::XmlSpreadsheet, trimmed(read_ssml_first_worksheet(utf8, path)));
+    auto rows = read_html_table(utf8, path);
+    if (!rows) return std::nullopt;
+    return one_sheet(FileKind::Html, trimmed(std::move(*rows)));
+}
+
+std::optional<Found> read_lookalike_sheets(std::string_view bytes, const std::string& path, bool all_worksheets) {
     // Text saved as UTF-16 is looked at once decoded; other text is
     // ASCII-compatible (in UTF-8 and GB18030 alike no byte of a longer
     // sequence is ASCII), so its bytes show its shape as they are.
@@ -217,21 +234,27 @@ std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::strin
         text = decoded;
     }
     const std::string_view body = skip_spaces(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text);
-    if (body.starts_with('<')) return read_markup(bytes, body, decoded, path, untyped);
+    if (body.starts_with('<')) return read_markup(bytes, body, decoded, path, all_worksheets);
     if (body.starts_with("%PDF") || !looks_like_text(body)) return std::nullopt;
     const char separator = separator_of(body);
     if (separator == 0) return std::nullopt;
     std::string utf8 = decoded.empty() ? decode_text_file(bytes, path) : std::move(decoded);
-    return trimmed(delimited_rows(std::move(utf8), separator, path));
+    return one_sheet(FileKind::Text, trimmed(delimited_rows(std::move(utf8), separator, path)));
 }
 
 }  // namespace
 
 std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped) {
-    bool untyped_cells = true;
-    std::optional<Rows> rows = read_lookalike_rows(bytes, path, untyped_cells);
-    if (untyped) *untyped = untyped_cells;
-    return rows;
+    std::optional<Found> found = read_lookalike_sheets(bytes, path, false);
+    if (!found) return std::nullopt;
+    if (untyped) *untyped = found->kind != FileKind::XmlSpreadsheet;
+    return std::move(found->sheets.front().rows);
+}
+
+std::optional<LookalikeBook> read_lookalike_book(std::string_view bytes, const std::string& path) {
+    std::optional<Found> found = read_lookalike_sheets(bytes, path, true);
+    if (!found) return std::nullopt;
+    return LookalikeBook{found->kind, found->kind != FileKind::XmlSpreadsheet, std::move(found->sheets)};
 }
 
 }  // namespace formats

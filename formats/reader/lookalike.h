@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/cell.h"
+#include "formats/ssml/ssml_reader.h"
+#include "formats/workbook_sheets.h"
 
 namespace formats {
 
@@ -26,5 +29,15 @@ namespace formats {
 // to whether the cells are text whose type the file does not say (an HTML
 // table, delimited text) rather than typed cells.
 std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped = nullptr);
+
+struct LookalikeBook {
+    FileKind kind;
+    bool untyped;  // as for read_lookalike()
+    // Every worksheet of an XML Spreadsheet document; the one sheet, named
+    // "", of the others.
+    std::vector<LookalikeSheet> sheets;
+};
+// The same file as read_lookalike() reads, with all its sheets.
+std::optional<LookalikeBook> read_lookalike_book(std::string_view bytes, const std::string& path);
 
 }  // namespace formats

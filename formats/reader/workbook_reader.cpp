@@ -6,6 +6,7 @@
 
 #include "formats/crypto/package_decrypt.h"
 #include "formats/file_io.h"
+#include "formats/reader/bare_biff.h"
 #include "formats/reader/lookalike.h"
 #include "formats/text_decode.h"
 #include "formats/xls/cfb_stream.h"
@@ -42,6 +43,8 @@ std::string guess_kind(std::string_view bytes) {
     return text ? "一个纯文本文件" : "未知格式的文件";
 }
 
+}  // namespace
+
 // A BOF record (type 0x0009, 0x0209, 0x0409 or 0x0809, then a short length)
 // opens the bare BIFF stream that Excel 2.x to 4.0 saved for a single sheet.
 bool is_bare_biff(std::string_view b) {
@@ -50,8 +53,6 @@ bool is_bare_biff(std::string_view b) {
     const auto len = static_cast<unsigned char>(b[2]) | (static_cast<unsigned char>(b[3]) << 8);
     return (hi == 0x00 || hi == 0x02 || hi == 0x04 || hi == 0x08) && len >= 4 && len <= 32;
 }
-
-}  // namespace
 
 // A Compound File holds either a workbook stream or, for an encrypted .xlsx,
 // the encrypted package, which decrypts to the zip the .xlsx reader reads.

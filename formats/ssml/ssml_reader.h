@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/cell.h"
+#include "formats/workbook_sheets.h"
 
 namespace formats {
 
@@ -34,5 +36,15 @@ Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path);
 // The same for the row elements of the first "worksheet" element only (and
 // any before it): the sheet a workbook merge takes from such a document.
 Rows read_ssml_first_worksheet(std::string_view utf8_text, const std::string& source_path);
+
+struct LookalikeSheet {
+    std::string name;  // its ss:Name
+    SheetVisibility visibility = SheetVisibility::Visible;
+    Rows rows;
+};
+// Each "worksheet" element's rows (those before the first included in it),
+// in document order; a document without one gives a single sheet of every
+// row, named "". Throws as read_ssml_rows() does.
+std::vector<LookalikeSheet> read_ssml_worksheets(std::string_view utf8_text, const std::string& source_path);
 
 }  // namespace formats

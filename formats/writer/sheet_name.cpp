@@ -22,7 +22,7 @@ char16_t upper(char16_t c) {
     return c;
 }
 
-std::u16string folded(const std::string& utf8) {
+std::u16string folded(std::string_view utf8) {
     std::u16string u;
     utf8_to_utf16(utf8, u);
     for (auto& c : u) c = upper(c);
@@ -83,3 +83,7 @@ void SheetNames::add(const std::string& name) {
 }
 
 }  // namespace formats::xls_writer
+
+bool formats::same_sheet_name(std::string_view a, std::string_view b) {
+    return xls_writer::folded(a) == xls_writer::folded(b);
+}

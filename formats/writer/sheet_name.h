@@ -32,3 +32,11 @@ private:
 };
 
 }  // namespace formats::xls_writer
+
+namespace formats {
+
+// Whether two sheet names are the same name to Excel: equal but for the case
+// of letters.
+bool same_sheet_name(std::string_view a, std::string_view b);
+
+}  // namespace formats

@@ -35,7 +35,8 @@ int windows_codepage(std::uint16_t cp) {
 // BOUNDSHEET: stream offset of the sheet's BOF (4 bytes), visibility (1), sheet type (1), name.
 void add_sheet(const Record& r, Globals& g) {
     if (r.data.size() < 6) return;
-    g.sheets.push_back({le32(r.data.data()), static_cast<std::uint8_t>(r.data[5])});
+    g.sheets.push_back({le32(r.data.data()), static_cast<std::uint8_t>(r.data[5]),
+                        static_cast<std::uint8_t>(r.data[4] & 0x03), r.data.substr(6)});
 }
 
 // FORMAT: BIFF8 id (2) + Unicode string; BIFF5 id (2) + 1-byte-counted bytes;
@@ -70,6 +71,15 @@ std::vector<std::string_view> sst_segments(const Record& sst, RecordCursor& curs
 }
 
 }  // namespace
+
+std::string sheet_name(const SheetEntry& sheet, const Globals& g) {
+    // A name cut short still tells the sheet apart better than none.
+    ContinuedData d(&sheet.name_data, 1);
+    std::string name;
+    if (g.biff >= 8) read_unicode_string(d, true, name);
+    else read_byte_string(d, true, g.codepage, name);
+    return name;
+}
 
 Globals read_globals(std::string_view stream, bool book_stream, const std::string& name, bool decrypted) {
     Globals g;

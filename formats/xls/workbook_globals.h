@@ -18,6 +18,10 @@ namespace formats::xls {
 struct SheetEntry {
     std::size_t offset = 0;  // of the sheet's BOF record in the stream
     std::uint8_t type = 0;   // 0 worksheet, 1 macro sheet, 2 chart, 6 VB module
+    std::uint8_t state = 0;  // 0 visible, 1 hidden, 2 very hidden (shown only through VBA)
+    // The sheet's name as the record holds it (see sheet_name()), a view into
+    // the stream: decoded only when the sheets are listed.
+    std::string_view name_data;
 };
 
 struct Globals {
@@ -37,6 +41,9 @@ struct Globals {
 // message when the stream does not open with a BOF record, and the encrypted
 // message at a FILEPASS record unless `decrypted` says the stream has been
 // decrypted already. `book_stream` says the stream was named "Book".
+// The name of one of `g`'s sheets, read by the globals' version and code page.
+std::string sheet_name(const SheetEntry& sheet, const Globals& g);
+
 Globals read_globals(std::string_view stream, bool book_stream, const std::string& name, bool decrypted = false);
 
 }  // namespace formats::xls

@@ -115,7 +115,12 @@ WorkbookInfo parse_workbook(std::string_view xml) {
     info.is_workbook = true;
     if (xmlNode* pr = first_sml_child(root, "workbookPr")) info.date1904 = truthy(attribute(pr, "date1904"));
     for_each_child(first_sml_child(root, "sheets"), [&](xmlNode* n) {
-        if (is_sml(n, "sheet")) info.sheet_ids.push_back(relationship_attribute(n, "id").value_or(""));
+        if (!is_sml(n, "sheet")) return;
+        info.sheet_ids.push_back(relationship_attribute(n, "id").value_or(""));
+        info.sheet_names.push_back(attribute(n, "name").value_or(""));
+        const std::string state = attribute(n, "state").value_or("");
+        info.sheet_very_hidden.push_back(state == "veryHidden");
+        info.sheet_hidden.push_back(state == "hidden");
     });
     return info;
 }

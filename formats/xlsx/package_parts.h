@@ -44,6 +44,9 @@ struct WorkbookInfo {
     bool is_workbook = false;          // the root is a SpreadsheetML <workbook>
     bool early_format = false;         // the root is a <workbook> of Excel 2007's betas, before the standard
     std::vector<std::string> sheet_ids;  // r:id of each <sheet>, in the workbook's order
+    std::vector<std::string> sheet_names;  // and its name
+    std::vector<bool> sheet_very_hidden;   // and whether its state is "veryHidden"
+    std::vector<bool> sheet_hidden;        // or "hidden"
     bool date1904 = false;
 };
 WorkbookInfo parse_workbook(std::string_view xml);

@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
-#include <QLabel>
-#include <QMessageBox>
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 
@@ -307,6 +308,59 @@ TEST_F(Window, OptionsDialogSetsTheMergesAndIsRemembered) {
     EXPECT_FALSE(process{process::without_event_loop}.chosen_options.sheet_names);
     expect_success(press(window.button_sheets_merge));
     EXPECT_EQ(read_with_xlrd(output()).at(0).name, "0");
+}
+
+// The sheet name is typed only while its box is ticked, and OK waits for a
+// name; it is remembered, with the sheet and folder boxes, across a restart,
+// and kept when the box is unticked.
+TEST_F(Window, SheetNameFieldFollowsItsBoxAndIsRemembered) {
+    const auto in_dialog = [&](const std::function<void(options_dialog&)>& act) {
+        window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_options, Qt::LeftButton); },
+                                         [&](QWidget* shown) {
+                                             auto* dialog = dynamic_cast<options_dialog*>(shown);
+                                             ASSERT_NE(dialog, nullptr);
+                                             act(*dialog);
+                                         });
+    };
+    // On the box itself: a short label ends before the middle of its row.
+    const auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); };
+    const auto ok = [](options_dialog& d) { return d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok); };
+    in_dialog([&](options_dialog& d) {
+        EXPECT_FALSE(d.sheet_name->isEnabled());
+        EXPECT_FALSE(d.skip_missing_sheet->isEnabled());
+        click(d.sheet_by_name);
+        EXPECT_TRUE(d.sheet_name->isEnabled());
+        EXPECT_FALSE(d.all_sheets->isEnabled());  // one way of choosing sheets at a time
+        EXPECT_FALSE(ok(d)->isEnabled());
+        d.sheet_name->setText(QString::fromUtf8(" 明细 "));  // QTest types ASCII only
+        EXPECT_TRUE(ok(d)->isEnabled());
+        click(d.skip_missing_sheet);
+        click(d.recursive);
+        QTest::mouseClick(ok(d), Qt::LeftButton);
+    });
+    EXPECT_TRUE(window.chosen_options.sheet_by_name);
+    EXPECT_EQ(window.chosen_options.sheet_name, "明细");
+    {
+        const MergeOptions restarted = process{process::without_event_loop}.chosen_options;
+        EXPECT_TRUE(restarted.sheet_by_name);
+        EXPECT_EQ(restarted.sheet_name, "明细");
+        EXPECT_TRUE(restarted.skip_missing_sheet);
+        EXPECT_TRUE(restarted.recursive);
+        EXPECT_FALSE(restarted.all_sheets);
+    }
+    in_dialog([&](options_dialog& d) {
+        EXPECT_EQ(d.sheet_name->text(), QString::fromUtf8("明细"));
+        click(d.sheet_by_name);
+        click(d.recursive);
+        EXPECT_FALSE(d.sheet_name->isEnabled());
+        EXPECT_TRUE(d.all_sheets->isEnabled());
+        EXPECT_TRUE(ok(d)->isEnabled());
+        d.accept();
+    });
+    const MergeOptions restarted = process{process::without_event_loop}.chosen_options;
+    EXPECT_FALSE(restarted.sheet_by_name);
+    EXPECT_FALSE(restarted.recursive);
+    EXPECT_EQ(restarted.sheet_name, "明细");
 }
 
 }  // namespace

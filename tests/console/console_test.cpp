@@ -183,8 +183,8 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         const Outcome help = console({flag});
         EXPECT_EQ(help.status, 0) << flag;
         EXPECT_TRUE(contains(help.out, "用法")) << flag << help.out;
-        for (const char* option :
-             {"--source-column", "--sheet-names", "--align-headers", "--keep-formats", "--numbers", "--xlsx"})
+        for (const char* option : {"--source-column", "--sheet-names", "--align-headers", "--keep-formats", "--numbers",
+                                   "--xlsx", "--all-sheets", "--sheet 名称", "--skip-missing-sheet", "--recursive"})
             EXPECT_TRUE(contains(help.out, option)) << option;
     }
 
@@ -212,6 +212,16 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         {dir.path(), "--csv", "--align-headers", "--header-rows", "0"},
         {dir.path(), "--xls", "--header-rows", "-1", "--align-headers"},
         {dir.path(), "--source-column", "--csv"},
+        // Sheets are chosen in the workbook merges only, one way at a time,
+        // and a name must be given to choose by.
+        {dir.path(), "--csv", "--all-sheets"},
+        {dir.path(), "--xml", "--sheet", "明细"},
+        {dir.path(), "--xls", "--sheet"},
+        {dir.path(), "--xls", "--sheet", ""},
+        {dir.path(), "--xls", "--sheet", "a", "--sheet", "b"},
+        {dir.path(), "--xls", "--all-sheets", "--sheet", "明细"},
+        {dir.path(), "--sheets", "--skip-missing-sheet"},
+        {dir.path(), "--csv", "--recursive", "--recursive"},
     };
     for (const auto& args : bad) {
         const Outcome o = console(args);
@@ -258,6 +268,47 @@ TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
     EXPECT_EQ(sheets[0].number_formats.at({1, 2}), "0.0%");
     EXPECT_EQ(sheets[1].name, "2月");
     EXPECT_EQ(sheets[1].rows.at(1), (formats::Row{0.5, std::string("梨"), 2000.0}));
+}
+
+// The sheet and folder options together: a folder per month, workbooks with
+// the wanted sheet among others (or without it), and a link back up the tree.
+TEST(ConsoleArguments, SheetAndFolderOptionsTogether) {
+    TempDir dir;
+    std::filesystem::create_directories(formats::to_path(dir / "01月"));
+    std::filesystem::create_directories(formats::to_path(dir / "02月"));
+    std::filesystem::create_directory_symlink("..", formats::to_path(dir / "02月/回到上级"));
+    int status = 0;
+    const std::string made = testing_support::run_command(
+        "/usr/bin/python3 -c " +
+            testing_support::shell_quote(
+                "import openpyxl, sys\n"
+                "for path, sheets in (('01月/北京.xlsx', ['封面', '明细']), ('02月/上海.xlsx', ['明细', '备注']),\n"
+                "                     ('02月/说明.xlsx', ['说明'])):\n"
+                "    b = openpyxl.Workbook(); b.remove(b.active)\n"
+                "    for name in sheets:\n"
+                "        s = b.create_sheet(name); s.append(['名称']); s.append([path + ':' + name])\n"
+                "    b.save(sys.argv[1] + '/' + path)\n") +
+            " " + testing_support::shell_quote(dir.path()) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+
+    const Outcome named = console(
+        {dir.path(), "--xls", "--recursive", "--sheet", "明细", "--skip-missing-sheet", "--source-column", "--xlsx"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(testing_support::read_with_openpyxl(dir / "合并表.xlsx", false).at(0).rows,
+              (Rows{{std::string("来源文件"), std::string("名称")},
+                    {std::string("01月/北京.xlsx"), std::string("01月/北京.xlsx:明细")},
+                    {std::string("02月/上海.xlsx"), std::string("02月/上海.xlsx:明细")}}));
+
+    const Outcome missing = console({dir.path(), "--xls", "--recursive", "--sheet", "明细"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_TRUE(contains(missing.err, "“02月/说明.xlsx”里没有名为“明细”的工作表")) << missing.err;
+
+    const Outcome every = console({dir.path(), "--sheets", "--recursive", "--all-sheets", "--sheet-names"});
+    ASSERT_EQ(every.status, 0) << every.err;
+    std::vector<std::string> names;
+    for (const auto& sheet : testing_support::read_with_xlrd(dir / "合并表.xls")) names.push_back(sheet.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"北京-封面", "北京-明细", "上海-明细", "上海-备注", "说明-说明"}));
 }
 
 // Past the rows an .xls sheet holds, the merge says how to avoid the limit;

@@ -4,17 +4,25 @@
 Reads JSON from stdin: a list of {"path": ..., "sheets": [[row, ...], ...]}, each row a list of
 cells (text, number, true/false or null for an empty cell, or {"number": n, "format": code} for a
 number shown with a number format). ".xlsx" paths are written with openpyxl, ".xls" paths with
-xlwt. Sheets are named "S1", "S2", ... in order."""
+xlwt. Sheets are named "S1", "S2", ... in order, or as "names" lists them. Optional per book:
+"states" ("visible", "hidden" or "veryHidden" for each sheet), "charts" (.xlsx: [index, name] of
+chart sheets to insert there) and "dialogs" (.xls: indexes of sheets marked as dialog sheets)."""
 import json
 import sys
 
 
-def write_xlsx(path, sheets):
+def name_of(book, i):
+    return book["names"][i] if "names" in book else "S%d" % (i + 1)
+
+
+def write_xlsx(path, sheets, spec):
     import openpyxl
     book = openpyxl.Workbook()
     book.remove(book.active)
     for i, rows in enumerate(sheets):
-        sheet = book.create_sheet("S%d" % (i + 1))
+        sheet = book.create_sheet(name_of(spec, i))
+        if "states" in spec:
+            sheet.sheet_state = spec["states"][i]
         for r, row in enumerate(rows):
             for c, value in enumerate(row):
                 if isinstance(value, dict):
@@ -22,15 +30,23 @@ def write_xlsx(path, sheets):
                     cell.number_format = value["format"]
                 elif value is not None:
                     sheet.cell(row=r + 1, column=c + 1, value=value)
+    for index, name in spec.get("charts", []):
+        from openpyxl.chart import BarChart, Reference
+        chart = BarChart()
+        first = book.worksheets[0]
+        chart.add_data(Reference(first, min_col=1, min_row=1, max_row=max(first.max_row, 1)))
+        book.create_chartsheet(name, index).add_chart(chart)
     book.save(path)
 
 
-def write_xls(path, sheets):
+def write_xls(path, sheets, spec):
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
     styles = {}
     for i, rows in enumerate(sheets):
-        sheet = book.add_sheet("S%d" % (i + 1))
+        sheet = book.add_sheet(name_of(spec, i))
+        if "states" in spec:
+            sheet.visibility = {"visible": 0, "hidden": 1, "veryHidden": 2}[spec["states"][i]]
         for r, row in enumerate(rows):
             for c, value in enumerate(row):
                 if isinstance(value, dict):
@@ -41,11 +57,29 @@ def write_xls(path, sheets):
                 elif value is not None:
                     sheet.write(r, c, value)
     book.save(path)
+    if spec.get("dialogs"):
+        mark_dialogs(path, spec["dialogs"])
+
+
+def mark_dialogs(path, indexes):
+    """Sets fDialog in the WSBOOL record of those sheets: xlwt writes one per sheet, in sheet order,
+    always with the same value, and no other record has its bytes."""
+    data = bytearray(open(path, "rb").read())
+    record = b"\x81\x00\x02\x00\x01\x0c"
+    at, found = -1, []
+    while True:
+        at = data.find(record, at + 1)
+        if at < 0:
+            break
+        found.append(at)
+    for i in indexes:
+        data[found[i] + 4] |= 0x10
+    open(path, "wb").write(bytes(data))
 
 
 def main():
     for book in json.load(sys.stdin):
-        (write_xlsx if book["path"].endswith(".xlsx") else write_xls)(book["path"], book["sheets"])
+        (write_xlsx if book["path"].endswith(".xlsx") else write_xls)(book["path"], book["sheets"], book)
 
 
 if __name__ == "__main__":

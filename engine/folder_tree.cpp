@@ -1,0 +1,55 @@
+#include "engine/folder_tree.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "engine/natural_order.h"
+#include "formats/path.h"
+#include "formats/system_reason.h"
+
+namespace engine_detail {
+
+void fail_to_list(const std::string& folder, const std::error_code& ec) {
+    const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
+    throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));
+}
+
+namespace {
+
+void walk(const std::string& folder, const std::string& relative, std::vector<TreeFile>& files) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(formats::to_path(folder), ec);
+    std::vector<std::string> names;
+    std::unordered_set<std::string> folders;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = formats::from_path(it->path().filename());
+        std::error_code kind_ec;
+        if (it->is_symlink(kind_ec)) {
+            // Followed, a link to a folder above would repeat the tree without end.
+            if (it->is_directory(kind_ec)) continue;
+        } else if (it->is_directory(kind_ec)) {
+            folders.insert(name);
+        }
+        names.push_back(std::move(name));
+    }
+    if (ec) fail_to_list(folder, ec);
+    sort_naturally(names);
+    for (std::string& name : names) {
+        std::string path = formats::join_path(folder, name);
+        std::string shown = relative.empty() ? name : relative + "/" + name;
+        if (folders.count(name)) walk(path, shown, files);
+        else files.push_back({std::move(path), std::move(shown), std::move(name)});
+    }
+}
+
+}  // namespace
+
+std::vector<TreeFile> list_tree(const std::string& folder) {
+    std::vector<TreeFile> files;
+    walk(folder, "", files);
+    return files;
+}
+
+}  // namespace engine_detail
