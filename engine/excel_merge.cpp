@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "engine/file_names.h"
+#include "engine/merge_report.h"
 #include "engine/natural_order.h"
 #include "engine/output.h"
 #include "engine/password_memory.h"
@@ -100,8 +102,14 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     passwords_ = &memory;
     struct Forget {
         formats::PasswordSource*& p;
-        ~Forget() { p = nullptr; }
-    } forget{passwords_};
+        engine_detail::MergeReport*& r;
+        ~Forget() {
+            p = nullptr;
+            r = nullptr;
+        }
+    } forget{passwords_, report_};
+    std::optional<engine_detail::MergeReport> merge_report;
+    if (options.report) report_ = &merge_report.emplace();
 
     engine_detail::Output out(options.xlsx);
     engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
@@ -119,6 +127,14 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         }
         ++done;
         report();
+    }
+    if (merge_report) {
+        try {
+            merge_report->write(out);
+        } catch (const engine_detail::SheetLimitExceeded& e) {
+            fail_at_limit(out.limits(), e.what());
+        }
+        merged = {merge_report->files(), merge_report->rows()};
     }
     out.save(_save_path);
     std::cout << "合并表已经创建！" << std::endl;

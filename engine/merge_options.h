@@ -36,4 +36,13 @@ struct MergeOptions {
     // Every merge: the result is "合并表.xlsx", which holds 1,048,576 rows and
     // 16,384 columns a sheet, instead of "合并表.xls".
     bool xlsx = false;
+    // The stacked merges: data rows whose first value reads as a total
+    // (合计, 小计, Total...) are left out.
+    bool drop_totals = false;
+    // The stacked merges: a data row equal, cell for cell, to an earlier one
+    // of the merge is left out.
+    bool dedupe = false;
+    // Every merge: a last sheet "合并说明" telling, for each file, the rows
+    // read, left out and written, and where they went.
+    bool report = false;
 };

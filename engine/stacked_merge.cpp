@@ -1,13 +1,18 @@
 #include <optional>
 
 #include "engine/excel_merge.h"
+#include "engine/judged_stacking.h"
 #include "engine/stacking.h"
 #include "formats/workbook_reader.h"
 
 void excel_merge::workbook_merge(int n) {
     std::optional<engine_detail::Stack> stack;
+    std::optional<engine_detail::RowRules> rules;
     run({".xls", ".xlsx"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
         if (!stack) stack.emplace(*sheet, out.limits(), options, n);
+        if (!rules) rules.emplace(options, n, report_);
+        if (rules->active())
+            return engine_detail::stack_judged_sheet(*stack, out, *rules, report_, path, n, options, passwords_);
         const long long running_rows = stack->running_rows();
         const formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
         const engine_detail::CellChoices choices{options.keep_formats ? &out : nullptr, options.numbers};

@@ -39,6 +39,7 @@ public:
           align_(options.align_headers && n >= 1) {}
 
     long long running_rows() const { return running_rows_; }
+    OutputSheet& sheet() const { return sheet_; }
 
     // Whether no option moves a cell away from its own column, so that a
     // plain SheetPlacer may place a file's cells; else a StackStreamer does.

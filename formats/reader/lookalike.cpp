@@ -206,7 +206,7 @@ std::optional<Rows> read_markup(std::string_view bytes, std::string_view text, s
     return trimmed(std::move(*rows));
 }
 
-std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::string& path, bool& untyped) {
+std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::string& path, bool& untyped, bool& markup) {
     // Text saved as UTF-16 is looked at once decoded; other text is
     // ASCII-compatible (in UTF-8 and GB18030 alike no byte of a longer
     // sequence is ASCII), so its bytes show its shape as they are.
@@ -217,7 +217,8 @@ std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::strin
         text = decoded;
     }
     const std::string_view body = skip_spaces(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text);
-    if (body.starts_with('<')) return read_markup(bytes, body, decoded, path, untyped);
+    markup = body.starts_with('<');
+    if (markup) return read_markup(bytes, body, decoded, path, untyped);
     if (body.starts_with("%PDF") || !looks_like_text(body)) return std::nullopt;
     const char separator = separator_of(body);
     if (separator == 0) return std::nullopt;
@@ -227,10 +228,12 @@ std::optional<Rows> read_lookalike_rows(std::string_view bytes, const std::strin
 
 }  // namespace
 
-std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped) {
+std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped, std::string* kind) {
     bool untyped_cells = true;
-    std::optional<Rows> rows = read_lookalike_rows(bytes, path, untyped_cells);
+    bool markup = false;
+    std::optional<Rows> rows = read_lookalike_rows(bytes, path, untyped_cells, markup);
     if (untyped) *untyped = untyped_cells;
+    if (kind && rows) *kind = !untyped_cells ? "XML 表格" : markup ? "HTML 表格" : "文本";
     return rows;
 }
 
