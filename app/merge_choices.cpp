@@ -14,6 +14,8 @@ const stored_flag kFlags[] = {
     {"options/source_column", &MergeOptions::source_column}, {"options/sheet_names", &MergeOptions::sheet_names},
     {"options/align_headers", &MergeOptions::align_headers}, {"options/keep_formats", &MergeOptions::keep_formats},
     {"options/numbers", &MergeOptions::numbers}, {"options/xlsx", &MergeOptions::xlsx},
+    {"options/drop_totals", &MergeOptions::drop_totals}, {"options/dedupe", &MergeOptions::dedupe},
+    {"options/report", &MergeOptions::report},
 };
 
 // An INI file on every system, not the Windows registry: one place to look

@@ -20,4 +20,7 @@ public:
     QCheckBox* keep_formats = nullptr;
     QCheckBox* numbers = nullptr;
     QCheckBox* xlsx = nullptr;
+    QCheckBox* drop_totals = nullptr;
+    QCheckBox* dedupe = nullptr;
+    QCheckBox* report = nullptr;
 };
