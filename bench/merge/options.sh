@@ -76,12 +76,19 @@ run_case() {
   fi
 }
 
-run_case stack-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers
-run_case stack-xls xls --xls --source-column --align-headers --keep-formats --numbers
-run_case sheets-xlsx xlsx --sheets --sheet-names --keep-formats --numbers
-run_case sheets-xls xls --sheets --sheet-names --keep-formats --numbers
-run_case csv csv --csv --source-column --align-headers --numbers
-run_case xml ssml "--xml --header-rows 3" --source-column --align-headers
+rows="--drop-totals --dedupe --report"
+run_case stack-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers $rows
+run_case stack-xls xls --xls --source-column --align-headers --keep-formats --numbers $rows
+run_case sheets-xlsx xlsx --sheets --sheet-names --keep-formats --numbers --report
+run_case sheets-xls xls --sheets --sheet-names --keep-formats --numbers --report
+run_case csv csv --csv --source-column --align-headers --numbers $rows
+run_case xml ssml "--xml --header-rows 3" --source-column --align-headers $rows
+# Each option that judges rows whole, alone: a workbook merge that reads cell by
+# cell, and the CSV merge that holds each file's records.
+for option in $rows; do
+  run_case "xlsx${option#-}" xlsx --xls "$option"
+  run_case "csv${option#-}" csv --csv "$option"
+done
 if [ "$rounds" = 1 ]; then
   echo "millions of instructions of one merge; ratio: options / none (target <= 1.3x)"
 else
