@@ -40,11 +40,6 @@ void MergeReport::skip(std::string file, std::string sheet, std::string reason) 
     e.skipped = std::move(reason);
 }
 
-ColumnSum& MergeReport::column(std::uint32_t id) {
-    if (columns_.size() <= id) columns_.resize(std::size_t{id} + 1);
-    return columns_[id];
-}
-
 std::size_t MergeReport::files() const {
     return static_cast<std::size_t>(
         std::count_if(entries_.begin(), entries_.end(), [](const ReportEntry& e) { return e.skipped.empty(); }));
@@ -57,7 +52,8 @@ std::uint64_t MergeReport::rows() const {
 }
 
 void MergeReport::write(Output& out) const {
-    OutputSheet& sheet = out.add_sheet(kReportSheet);
+    // A sheet named after a file "合并说明.xlsx" may hold the name already.
+    OutputSheet& sheet = out.add_sheet_named_after(kReportSheet);
     const formats::WriterLimits& limits = out.limits();
     // Heading, entries, totals, and perhaps the line about left-out sums.
     if (entries_.size() + 3 > limits.rows)

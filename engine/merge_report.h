@@ -46,8 +46,12 @@ public:
     // The new entry stays where it is until the report is gone.
     ReportEntry& add(std::string file, std::string kind, std::string sheet = {});
     void skip(std::string file, std::string sheet, std::string reason);
-    // The sum of column `id`, added as the merge meets the column.
-    ColumnSum& column(std::uint32_t id);
+    // The sums by column id, at least `count` of them; columns are added as
+    // the merge meets them.
+    std::vector<ColumnSum>& columns(std::size_t count) {
+        if (columns_.size() < count) columns_.resize(count);
+        return columns_;
+    }
 
     // Files (and sheets) taken, and the rows they wrote.
     std::size_t files() const;

@@ -35,14 +35,18 @@ private:
     struct Held {
         std::uint32_t col;
         Call call;
-        formats::Cell value;   // a text or field as a string
+        // Texts and fields: their bytes in `texts_`; cells: their place in `cells_`.
+        std::uint32_t at, size;
         std::string_view code;  // kept by the reader until the read ends
     };
     // Whether the cell at `row` goes straight on, at the row it moves to.
     bool passes(std::uint32_t row, std::uint32_t col, std::uint32_t& to);
-    void hold(std::uint32_t row, Held&& held);
+    void hold(std::uint32_t row, const Held& held);
+    void hold_cell(std::uint32_t row, std::uint32_t col, Call call, formats::Cell&& value, std::string_view code);
     void flush();
     void hand_on(std::uint32_t row, Held& held);
+    void hold_text(std::uint32_t row, std::uint32_t col, Call call, std::string_view utf8);
+    std::string_view text_of(const Held& held) const { return std::string_view(texts_).substr(held.at, held.size); }
 
     formats::CellSink& to_;
     FileRows& rows_;
@@ -52,6 +56,9 @@ private:
     std::uint32_t row_ = 0;   // the row held
     std::uint32_t next_ = 0;  // rows before it are judged
     std::vector<Held> held_;
+    // The held row's texts and other values, reused row after row.
+    std::string texts_;
+    std::vector<formats::Cell> cells_;
     std::vector<RowCell> judged_;
     std::vector<std::uint32_t> left_out_;  // source rows, in increasing order
 };

@@ -16,11 +16,12 @@ namespace {
 bool blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The text without blanks (also the ideographic and no-break spaces) and with
-// ASCII letters folded: "合　计" and "合 计", spaced out to line up with longer
-// labels, mark totals just as "合计" does.
-std::string folded(std::string_view s, std::size_t limit) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size() && out.size() <= limit;) {
+// ASCII letters folded, into `out`, to at most `room` bytes: "合　计" and
+// "合 计", spaced out to line up with longer labels, mark totals just as
+// "合计" does. Only the opening matters for longer texts; a label is short.
+std::string_view folded(std::string_view s, char* out, std::size_t room) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size() && n < room;) {
         if (blank_byte(s[i])) {
             ++i;
         } else if (s.substr(i).starts_with("\u3000")) {
@@ -29,10 +30,10 @@ std::string folded(std::string_view s, std::size_t limit) {
             i += 2;
         } else {
             const char c = s[i++];
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            out[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
         }
     }
-    return out;
+    return {out, n};
 }
 
 }  // namespace
@@ -41,8 +42,18 @@ bool is_total_label(std::string_view text) {
     static constexpr std::array<std::string_view, 9> kWhole = {
         "合计", "总计", "小计", "本页合计", "累计", "总合计", "total", "subtotal", "grandtotal"};
     static constexpr std::array<std::string_view, 4> kOpening = {"合计：", "总计：", "合计:", "总计:"};
-    // Only the opening matters for the longer texts; a label is short.
-    const std::string s = folded(text, 16);
+    // Most first cells are names, numbers or dates: told apart by their
+    // first byte without folding them. Every label opens with 合, 总, 小,
+    // 本 or 累 (lead bytes E5 to E7), a letter t, s or g, or a blank.
+    if (text.empty()) return false;
+    switch (static_cast<unsigned char>(text[0])) {
+        case 0xE5: case 0xE6: case 0xE7: case 0xE3: case 0xC2:
+        case 't': case 'T': case 's': case 'S': case 'g': case 'G':
+        case ' ': case '\t': case '\r': case '\n': break;
+        default: return false;
+    }
+    char buffer[16];
+    const std::string_view s = folded(text, buffer, sizeof buffer);
     if (std::find(kWhole.begin(), kWhole.end(), s) != kWhole.end()) return true;
     return std::any_of(kOpening.begin(), kOpening.end(), [&](std::string_view o) { return s.starts_with(o); });
 }
@@ -108,15 +119,14 @@ std::uint32_t RowRules::column_id(const std::string& header, std::uint32_t occur
 }
 
 FileRows::FileRows(RowRules& rules, std::size_t data_start, ReportEntry* entry)
-    : rules_(rules), data_start_(data_start), entry_(entry) {}
+    : rules_(rules), aligned_(rules.align_), data_start_(data_start), entry_(entry) {}
 
 void FileRows::header(std::uint32_t col, std::string key) {
     if (header_.size() <= col) header_.resize(std::size_t{col} + 1);
     header_[col] = std::move(key);
 }
 
-std::uint32_t FileRows::id_of(std::uint32_t col) {
-    if (!rules_.align_) return col;
+std::uint32_t FileRows::map_id(std::uint32_t col) {
     // As the aligned placement maps them: the k-th column of a header text
     // goes under the k-th output column of that text; columns past the
     // header row have none and go in order.
@@ -129,7 +139,7 @@ std::uint32_t FileRows::id_of(std::uint32_t col) {
 }
 
 ColumnSum& FileRows::sum_of(std::uint32_t id) {
-    ColumnSum& sum = rules_.report_->column(id);
+    ColumnSum& sum = rules_.report_->columns(id + 1)[id];
     if (entry_->sums.size() <= id) entry_->sums.resize(std::size_t{id} + 1, 0.0);
     return sum;
 }
@@ -141,48 +151,63 @@ FileRows::Verdict FileRows::judge(std::span<const RowCell> cells) {
         ++totals_;
         return Verdict::Total;
     }
+    if (!rules_.dedupe_ && !(rules_.sums_ && entry_)) return Verdict::Keep;
+    // Each cell with the output column it goes to: with aligned headers two
+    // files may hold the same row in other orders.
+    auto& placed = rules_.placed_;
+    placed.clear();
+    std::uint32_t widest = 0;
+    std::size_t size = 0;  // of the row as bytes: column, kind, then the number or the text with its length
+    bool in_order = true;
+    for (const RowCell& c : cells) {
+        const std::uint32_t id = id_of(c.col);
+        in_order = in_order && (placed.empty() || id > widest);
+        placed.emplace_back(id, &c.value);
+        widest = std::max(widest, id);
+        size += 5 + (c.value.kind == CellValue::Kind::Text ? 4 + c.value.text.size() : 8);
+    }
     if (rules_.dedupe_) {
-        // The row as placed, in the order of its output columns: with
-        // aligned headers two files may hold the same row in other orders.
+        if (!in_order)
+            std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::string& bytes = rules_.scratch_;
-        bytes.clear();
-        std::vector<std::pair<std::uint32_t, const CellValue*>> placed;
-        placed.reserve(cells.size());
-        for (const RowCell& c : cells) placed.emplace_back(id_of(c.col), &c.value);
-        if (rules_.align_) std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (bytes.size() < size) bytes.resize(std::max(size, 2 * bytes.size()));
+        char* p = bytes.data();
         for (const auto& [id, v] : placed) {
-            char head[5];
-            std::memcpy(head, &id, 4);
-            head[4] = static_cast<char>(v->kind);
-            bytes.append(head, 5);
+            std::memcpy(p, &id, 4);
+            p[4] = static_cast<char>(v->kind);
+            p += 5;
             if (v->kind == CellValue::Kind::Text) {
-                const auto size = static_cast<std::uint32_t>(v->text.size());
-                bytes.append(reinterpret_cast<const char*>(&size), 4);
-                bytes.append(v->text);
+                const auto length = static_cast<std::uint32_t>(v->text.size());
+                std::memcpy(p, &length, 4);
+                std::memcpy(p + 4, v->text.data(), length);
+                p += 4 + length;
             } else {
                 // -0 shows and sums as 0.
                 const double x = v->number == 0 ? 0.0 : v->number;
-                bytes.append(reinterpret_cast<const char*>(&x), sizeof x);
+                std::memcpy(p, &x, 8);
+                p += 8;
             }
         }
-        const XXH128_hash_t h = XXH3_128bits(bytes.data(), bytes.size());
+        const XXH128_hash_t h = XXH3_128bits(bytes.data(), size);
         if (!rules_.hashes_.insert(h.low64, h.high64)) {
             ++duplicates_;
             return Verdict::Duplicate;
         }
     }
-    if (rules_.sums_ && entry_)
-        for (const RowCell& c : cells) {
-            const std::uint32_t id = id_of(c.col);
-            ColumnSum& sum = sum_of(id);
-            if (c.value.kind != CellValue::Kind::Number) {
+    if (rules_.sums_ && entry_) {
+        std::vector<ColumnSum>& columns = rules_.report_->columns(widest + 1);
+        if (entry_->sums.size() <= widest) entry_->sums.resize(std::size_t{widest} + 1, 0.0);
+        for (const auto& [id, v] : placed) {
+            ColumnSum& sum = columns[id];
+            if (v->kind != CellValue::Kind::Number) {
                 sum.numbers_only = false;
                 continue;
             }
             sum.any_number = true;
-            sum.total += c.value.number;
-            entry_->sums[id] += c.value.number;
+            sum.total += v->number;
+            entry_->sums[id] += v->number;
         }
+    }
     return Verdict::Keep;
 }
 

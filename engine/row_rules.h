@@ -77,6 +77,7 @@ private:
     MergeReport* report_;
     RowHashes hashes_;
     std::string scratch_;
+    std::vector<std::pair<std::uint32_t, const CellValue*>> placed_;
     std::unordered_map<std::string, std::vector<std::uint32_t>> ids_;
     std::uint32_t next_id_ = 0;
 };
@@ -102,10 +103,12 @@ public:
     void finish(std::size_t rows_read);
 
 private:
-    std::uint32_t id_of(std::uint32_t col);
+    std::uint32_t id_of(std::uint32_t col) { return !aligned_ ? col : col < ids_.size() ? ids_[col] : map_id(col); }
+    std::uint32_t map_id(std::uint32_t col);
     ColumnSum& sum_of(std::uint32_t id);
 
     RowRules& rules_;
+    const bool aligned_;
     const std::size_t data_start_;
     ReportEntry* entry_;
     std::vector<std::string> header_;

@@ -2,10 +2,12 @@
 // that equal what a spreadsheet program sums over the merged columns.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/excel_merge.h"
+#include "formats/path.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 
@@ -105,6 +107,16 @@ TEST(MergeReport, KindsAndSheetsOfTheSheetPerWorkbookMerge) {
                                                 {t("4.xls"), kEmpty, t("文本"), 2.0, 0.0, 0.0, 0.0, 2.0, t("3：1–2")},
                                                 {t("5.xlsx"), kEmpty, t("XML 表格"), 1.0, 0.0, 0.0, 0.0, 1.0, t("4：1")},
                                                 {t("合计"), kEmpty, kEmpty, 7.0, 0.0, 0.0, 0.0, 7.0}}));
+
+    // Sheets named after files: one of them may take the report's name first.
+    std::filesystem::rename(formats::to_path(dir / "5.xlsx"), formats::to_path(dir / "合并说明.xlsx"));
+    o.sheet_names = true;
+    excel_merge(dir.path(), o).workbook_sheets_merge();
+    const auto named = engine_test::output_of(dir.path());
+    ASSERT_EQ(named.size(), 6u);
+    EXPECT_EQ(named[4].name, "合并说明");
+    EXPECT_EQ(named[5].name, "合并说明(2)");
+    EXPECT_EQ(named[5].rows.at(5).at(8), t("第 5 页：1"));
 }
 
 // The report's sums are what SUM over the merged column gives: the same
