@@ -117,6 +117,9 @@ build_qt() {
   # -no-feature-tabletevent: Debian's tarball drops the wintab headers that the
   # plugin's tablet code includes. Direct2D stays on: the plugin's DirectWrite
   # font database is built only with it.
+  # A build cut short resumes where it stopped: configured once, ninja then
+  # builds only what is missing.
+  [ -f "$b/build.ninja" ] ||
   (cd "$b" && "$d/configure" -prefix "$qt" -xplatform win32-g++ -qt-host-path /usr \
      -release -shared -nomake tests -nomake examples \
      -no-opengl -no-dbus -no-icu -no-zstd -no-glib \
@@ -130,16 +133,13 @@ build_qt() {
   mark_done qt
 }
 
-# The translations are data, the same on every platform: compiled from
-# Debian's source package with the host's lrelease.
+# Qt's translations are data, the same file on every platform, and Debian
+# does not serve their source package: the .qm that Debian's
+# qt6-translations-l10n installs for Linux serves Windows as it is.
 build_translations() {
   done_already translations && return
-  local d; d=$(unpack qt6-translations)
   mkdir -p "$qt/translations"
-  local lrelease=/usr/lib/qt6/bin/lrelease
-  for ts in "$d"/translations/qtbase_zh_CN.ts; do
-    "$lrelease" -silent "$ts" -qm "$qt/translations/$(basename "${ts%.ts}").qm"
-  done
+  cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$qt/translations/"
   mark_done translations
 }
 
