@@ -30,7 +30,7 @@ fi
 
 corpus_patterns() {
   case $1 in
-    xls) echo "*.xls" ;;
+    xls | cfb) echo "*.xls" ;;
     xlsx) echo "*.xlsx *.xlsm" ;;
     *) echo "" ;;
   esac
@@ -50,15 +50,10 @@ prepare_corpus() {
 }
 
 run_target() {
-  local t=$1 dict=() asan=""
+  local t=$1 dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
-  # The suppressed libgsf leak is only recognised with full allocation stacks
-  # (glib has no frame pointers); that costs the .xls target some speed.
-  [ "$t" = xls ] && asan=fast_unwind_on_malloc=0
   ( cd "$build/findings/$t" &&
-    ASAN_OPTIONS=$asan \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0 \
     "$build/fuzz/fuzz_$t" "$build/corpus/$t" "${dict[@]}" \
       -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \

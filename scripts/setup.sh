@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config g++-mingw-w64-x86-64
-  libgsf-1-dev libxml2-dev libzip-dev zlib1g-dev nettle-dev libisal-dev libxxhash-dev
+  libxml2-dev libzip-dev zlib1g-dev nettle-dev libisal-dev libxxhash-dev
   qt6-base-dev libgtest-dev
   librsvg2-bin help2man desktop-file-utils appstream-util man-db xvfb xauth x11-utils
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-lxml
+  python3-olefile libgsf-bin python3-msoffcrypto-tool
   fonts-noto-cjk
   qt6-translations-l10n
   "$@"

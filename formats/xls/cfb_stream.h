@@ -7,9 +7,9 @@
 namespace formats::xls {
 
 struct WorkbookStream {
-    // Borrowed from libgsf, which hands out a stream whose sectors lie in a
-    // row straight from the file's bytes, and gathers the others into a
-    // buffer of its own; valid while `owner` lives and the file's bytes do.
+    // A view into the file's own bytes where the stream's sectors lie in a
+    // row, else into a buffer gathered from them, which `owner` keeps; valid
+    // while `owner` lives and the file's bytes do.
     std::string_view bytes;
     bool named_book = false;  // "Book" is what Excel 5/95 wrote; "Workbook" is BIFF8
     // An encrypted .xlsx is a Compound File holding these two streams in
@@ -21,7 +21,8 @@ struct WorkbookStream {
 
 // Finds "Workbook" (else "Book") at the root, in any letter case, or the
 // streams of an encrypted package. Throws the corrupt message for a container
-// libgsf cannot walk.
+// whose structure cannot be trusted, the no-workbook message when neither
+// stream is there.
 WorkbookStream workbook_stream(std::string_view file, const std::string& name);
 
 }  // namespace formats::xls

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the small .xls and .xlsx seeds the fuzz targets start from; scripts/fuzz.sh adds the real workbooks of
-tests/corpus beside them. The CSV and XML Spreadsheet seeds are small hand-written files kept as they are.
+tests/corpus beside them. The CSV and XML Spreadsheet seeds are small hand-written files kept as they are, the
+Compound File seeds (cfb/) were written once by our own container writer.
 Run with /usr/bin/python3 (needs xlwt, openpyxl)."""
 import datetime
 import os

@@ -1,11 +1,5 @@
 #include "encrypt_fixture.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
 #include <gtest/gtest.h>
 #include <nettle/aes.h>
 #include <nettle/arcfour.h>
@@ -21,6 +15,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "formats/cfb/reader.h"
+#include "formats/cfb/writer.h"
 #include "formats/crypto/xor_obfuscation.h"
 #include "support/xlrd_read.h"
 
@@ -201,45 +197,18 @@ void encrypt_bytes(BiffKeys& k, std::string& s, std::size_t offset, std::size_t 
     }
 }
 
-struct GUnref {
-    void operator()(void* p) const { g_object_unref(p); }
-};
-
 }  // namespace
 
 Streams compound_streams(const std::string& cfb) {
-    std::unique_ptr<GsfInput, GUnref> in(gsf_input_memory_new(reinterpret_cast<const guint8*>(cfb.data()),
-                                                               static_cast<gsf_off_t>(cfb.size()), FALSE));
-    std::unique_ptr<GsfInfile, GUnref> root(gsf_infile_msole_new(in.get(), nullptr));
-    if (!root) throw std::runtime_error("not a compound file");
+    const formats::cfb::Reader reader(cfb);
     Streams out;
-    for (int i = 0; i < gsf_infile_num_children(root.get()); ++i) {
-        std::unique_ptr<GsfInput, GUnref> child(gsf_infile_child_by_index(root.get(), i));
-        const auto size = static_cast<std::size_t>(gsf_input_size(child.get()));
-        std::string bytes(size, '\0');
-        if (size && !gsf_input_read(child.get(), size, reinterpret_cast<guint8*>(bytes.data())))
-            throw std::runtime_error("unreadable stream");
-        out.emplace_back(gsf_infile_name_by_index(root.get(), i), std::move(bytes));
-    }
+    for (const std::size_t i : reader.children(0))
+        if (reader.entry(i).type == formats::cfb::EntryType::kStream)
+            out.emplace_back(formats::cfb::utf8_name(reader.entry(i).name), std::string(reader.stream(i).bytes));
     return out;
 }
 
-std::string compound_file(const Streams& streams) {
-    GsfOutput* sink = gsf_output_memory_new();
-    GsfOutfile* outfile = gsf_outfile_msole_new(sink);
-    for (const auto& [name, bytes] : streams) {
-        GsfOutput* child = gsf_outfile_new_child(outfile, name.c_str(), FALSE);
-        gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-        gsf_output_close(child);
-        g_object_unref(child);
-    }
-    gsf_output_close(GSF_OUTPUT(outfile));
-    g_object_unref(outfile);
-    const auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-    std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(gsf_output_size(sink)));
-    g_object_unref(sink);
-    return out;
-}
+std::string compound_file(const Streams& streams) { return formats::cfb::write_to_string(streams); }
 
 std::string encrypt_xls(const std::string& xls, BiffEncryption kind, const std::u16string& password) {
     Streams streams = compound_streams(xls);

@@ -1,13 +1,15 @@
 #pragma once
 // Looks inside a written .xls: the Compound File header and the BIFF records
-// of its Workbook stream, read with libgsf rather than with our own code.
+// of its Workbook stream. The container itself is held against olefile and
+// libgsf by the Compound File tests; here it only carries the records.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace writer_test {
 
-// The Workbook stream; throws std::runtime_error when the container cannot be read.
+// The Workbook stream; throws std::runtime_error when the container cannot be read
+// (formats::cfb::CorruptFile is one).
 std::string workbook_stream(const std::string& path);
 
 struct Record {

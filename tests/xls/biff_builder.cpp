@@ -1,12 +1,9 @@
 #include "biff_builder.h"
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output.h>
-
 #include <cstring>
 #include <stdexcept>
+
+#include "formats/cfb/writer.h"
 
 namespace biff {
 
@@ -96,22 +93,7 @@ std::string Book::stream() const {
 }
 
 std::string compound_file(const std::vector<std::pair<std::string, std::string>>& streams) {
-    GsfOutput* sink = gsf_output_memory_new();
-    GsfOutfile* root = gsf_outfile_msole_new(sink);
-    for (const auto& [name, bytes] : streams) {
-        GsfOutput* child = gsf_outfile_new_child(root, name.c_str(), FALSE);
-        gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-        gsf_output_close(child);
-        g_object_unref(child);
-    }
-    gsf_output_close(GSF_OUTPUT(root));  // closes the sink as well
-    g_object_unref(root);
-    const auto size = gsf_output_size(sink);
-    std::string out(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
-                    static_cast<std::size_t>(size));
-    g_object_unref(sink);
-    if (out.empty()) throw std::runtime_error("libgsf wrote no compound file");
-    return out;
+    return formats::cfb::write_to_string(streams);
 }
 
 std::string xls_file(const Book& book) {
