@@ -16,6 +16,8 @@ const stored_flag kFlags[] = {
     {"options/numbers", &MergeOptions::numbers}, {"options/xlsx", &MergeOptions::xlsx},
     {"options/all_sheets", &MergeOptions::all_sheets}, {"options/sheet_by_name", &MergeOptions::sheet_by_name},
     {"options/skip_missing_sheet", &MergeOptions::skip_missing_sheet}, {"options/recursive", &MergeOptions::recursive},
+    {"options/drop_totals", &MergeOptions::drop_totals}, {"options/dedupe", &MergeOptions::dedupe},
+    {"options/report", &MergeOptions::report},
 };
 const char* const kSheetName = "options/sheet_name";
 

@@ -45,6 +45,9 @@ options_dialog::options_dialog(const MergeOptions& options, QWidget* parent) : Q
         layout->addLayout(indented);
     }
     recursive = add_box(layout, "连同各级子文件夹里的文件一起合并（所有合并方式）", options.recursive);
+    drop_totals = add_box(layout, "删除合计行：合计、总计、小计、Total……（csv格式合并、xls格式合并）", options.drop_totals);
+    dedupe = add_box(layout, "删除与前面完全相同的重复行（csv格式合并、xls格式合并）", options.dedupe);
+    report = add_box(layout, "最后加一页“合并说明”：每个文件读入、删除、写入了多少行", options.report);
     auto* note = new QLabel(QString::fromUtf8("按标题对齐时，以每个文件开头要删除的标题行中的最后一行为标题；标题行数为 0 时不对齐。"));
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -87,5 +90,8 @@ MergeOptions options_dialog::chosen(MergeOptions options) const {
     options.sheet_name = sheet_name->text().trimmed().toStdString();
     options.skip_missing_sheet = skip_missing_sheet->isChecked();
     options.recursive = recursive->isChecked();
+    options.drop_totals = drop_totals->isChecked();
+    options.dedupe = dedupe->isChecked();
+    options.report = report->isChecked();
     return options;
 }

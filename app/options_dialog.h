@@ -27,4 +27,7 @@ public:
     QLineEdit* sheet_name = nullptr;
     QCheckBox* skip_missing_sheet = nullptr;
     QCheckBox* recursive = nullptr;
+    QCheckBox* drop_totals = nullptr;
+    QCheckBox* dedupe = nullptr;
+    QCheckBox* report = nullptr;
 };

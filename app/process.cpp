@@ -181,7 +181,13 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
             const merge_lock lock(root.get());
             status.set(text(kStatusRunning));
             thread.run([&] { operation(job, n); });
-            status.set(text(kStatusSuccess));
+            // With the report on, the line tells at once what it sums up.
+            if (options.report)
+                status.set(text(kStatusSuccess) + QString::fromUtf8(" 共 %1 个文件，%2 行")
+                                                      .arg(job.merged.files)
+                                                      .arg(static_cast<qulonglong>(job.merged.rows)));
+            else
+                status.set(text(kStatusSuccess));
             return;
         } catch (const SheetLimitError& e) {
             failure = e.what();

@@ -58,6 +58,9 @@ const OptionFlag kOptionFlags[] = {
     {"--all-sheets", &MergeOptions::all_sheets, {MergeKind::Xls, MergeKind::Sheets}},
     {"--skip-missing-sheet", &MergeOptions::skip_missing_sheet, {MergeKind::Xls, MergeKind::Sheets}},
     {"--recursive", &MergeOptions::recursive, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets, MergeKind::Xml}},
+    {"--drop-totals", &MergeOptions::drop_totals, {MergeKind::Csv, MergeKind::Xls, MergeKind::Xml}},
+    {"--dedupe", &MergeOptions::dedupe, {MergeKind::Csv, MergeKind::Xls, MergeKind::Xml}},
+    {"--report", &MergeOptions::report, {MergeKind::Csv, MergeKind::Xls, MergeKind::Sheets, MergeKind::Xml}},
 };
 
 }  // namespace
@@ -103,6 +106,14 @@ std::string usage_text() {
            "                   和 --sheet 一起用：跳过缺少这个工作表的工作簿，而不是让合并失败\n"
            "  --recursive      连同各级子文件夹里的文件一起合并，按相对路径排序，来源文件一列写相对路径\n"
            "                   （如 01月/北京.xlsx）；不进入指向文件夹的符号链接；用于所有合并方式\n"
+           "  --drop-totals    删除合计行：标题行以下第一个有内容的单元格是“合计”“总计”“小计”“本页合计”\n"
+           "                   “累计”“总合计”“Total”“Subtotal”“Grand Total”，或以“合计：”“总计：”开头的行；\n"
+           "                   用于 --csv、--xls、--xml\n"
+           "  --dedupe         删除重复行：与前面某一行（任一文件的标题行以下）每个单元格的内容和类型都相同的行；\n"
+           "                   “来源文件”一列不算在内；用于 --csv、--xls、--xml\n"
+           "  --report         在最后加一页“合并说明”：每个文件的类型、读入行数、删除的标题行、合计行和重复行、\n"
+           "                   写入行数和写入位置，最后一行是总计；上下相接的合并还列出各文件都有、\n"
+           "                   内容全是数字的列的求和；用于所有合并方式\n"
            "每一列的宽度按其中最宽的内容设定（最多 60 个字符宽），只改变显示，不改变内容。\n"
            "\n"
            "例如：tamsorel-console D:\\账单 --xls --header-rows 1 --source-column --align-headers\n"

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "engine/excel_merge.h"
+#include "engine/judged_stacking.h"
 #include "engine/stacking.h"
+#include "formats/path.h"
 #include "formats/csv_reader.h"
 #include "formats/number_text.h"
 
@@ -12,14 +15,15 @@ namespace {
 // text, except that an empty field leaves its cell empty, as when a
 // spreadsheet program opens the file, and that with `numbers` a field that
 // reads as a plain number becomes one.
+// `count` rows are placed, the i-th being the table's row `at(i)`.
+template <class At>
 void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
-               int n, bool numbers, const std::string& path) {
-    const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, stack.running_rows());
+               std::size_t drop, std::size_t count, At at, bool numbers, const std::string& path) {
     stack.place(
-        path, table.row_count(), drop, [&](std::size_t r) { return table.row(r).size(); },
-        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); },
+        path, count, drop, [&](std::size_t r) { return table.row(at(r)).size(); },
+        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(r))[c])); },
         [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const std::string_view text = table.text(table.row(r)[c]);
+            const std::string_view text = table.text(table.row(at(r))[c]);
             if (text.empty()) return;
             if (numbers)
                 if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
@@ -31,13 +35,38 @@ void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, c
 
 void excel_merge::workbook_csv_merge(int n) {
     std::optional<engine_detail::Stack> stack;
+    std::optional<engine_detail::RowRules> rules;
     run({".csv"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
         if (!stack) {
             stack.emplace(*sheet, out.limits(), options, n);
             if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
         }
-        const formats::ReadLimits limits{
+        formats::ReadLimits limits{
             engine_detail::rows_a_file_may_have(n, stack->running_rows(), out.limits().rows)};
-        stack_csv(*stack, *sheet, formats::read_csv_table(path, limits), n, options.numbers, path);
+        // Rows left out make room for more: the placement alone stops at the sheet's end.
+        if ((options.drop_totals || options.dedupe) && n >= 0) limits = {};
+        const formats::CsvTable table = formats::read_csv_table(path, limits);
+        const long long running_rows = stack->running_rows();
+        const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
+        if (!rules) rules.emplace(options, n, report_);
+        if (!rules->active())
+            return stack_csv(*stack, *sheet, table, drop, table.row_count(), [](std::size_t r) { return r; },
+                             options.numbers, path);
+        engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
+        engine_detail::FileRows file(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, entry);
+        const std::vector<std::size_t> kept = engine_detail::kept_rows(
+            file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
+            [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
+                const std::string_view text = table.text(table.row(r)[c]);
+                if (text.empty()) return false;
+                v = {engine_detail::CellValue::Kind::Text, 0, text};
+                if (options.numbers)
+                    if (const std::optional<double> x = formats::plain_number(text))
+                        v = {engine_detail::CellValue::Kind::Number, *x, {}};
+                return true;
+            },
+            [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
+        stack_csv(*stack, *sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, options.numbers, path);
+        engine_detail::count_written(entry, *stack, running_rows, drop);
     });
 }

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "engine/file_names.h"
 #include "engine/folder_tree.h"
+#include "engine/merge_report.h"
 #include "engine/natural_order.h"
 #include "engine/output.h"
 #include "engine/password_memory.h"
@@ -58,7 +60,8 @@ std::string excel_merge::shown_name(const std::string& path) const {
 }
 
 void excel_merge::each_sheet(const std::string& path, const engine_detail::TakeSheet& take) {
-    engine_detail::each_chosen_sheet(path, shown_name(path), options, passwords_, false, skipped_files, take);
+    // The report names each sheet and what its file was read as.
+    engine_detail::each_chosen_sheet(path, shown_name(path), options, passwords_, options.report, skipped_files, take);
 }
 
 std::string engine_detail::file_stem_of(const std::string& path) {
@@ -116,8 +119,14 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     passwords_ = &memory;
     struct Forget {
         formats::PasswordSource*& p;
-        ~Forget() { p = nullptr; }
-    } forget{passwords_};
+        engine_detail::MergeReport*& r;
+        ~Forget() {
+            p = nullptr;
+            r = nullptr;
+        }
+    } forget{passwords_, report_};
+    std::optional<engine_detail::MergeReport> merge_report;
+    if (options.report) report_ = &merge_report.emplace();
 
     engine_detail::Output out(options.xlsx);
     engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
@@ -141,6 +150,16 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         if (options.sheet_by_name)
             throw MergeError("没有一个工作簿有名为“" + options.sheet_name + "”的工作表，没有合并任何内容");
         throw MergeError("这些工作簿里没有可以合并的工作表，没有合并任何内容");
+    }
+    if (merge_report) {
+        const std::string sheet = options.sheet_by_name ? options.sheet_name : std::string();
+        for (const engine_detail::SkippedFile& skipped : skipped_files) merge_report->skip(skipped.file, sheet, skipped.reason);
+        try {
+            merge_report->write(out);
+        } catch (const engine_detail::SheetLimitExceeded& e) {
+            fail_at_limit(out.limits(), e.what());
+        }
+        merged = {merge_report->files(), merge_report->rows()};
     }
     out.save(_save_path);
     std::cout << "合并表已经创建！" << std::endl;

@@ -26,6 +26,8 @@
 //               that fails (the output held open by another program, a full
 //               disk, no permission), with the system's reason in Chinese.
 // On success the line "合并表已经创建！" goes to standard output.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -40,6 +42,7 @@
 namespace engine_detail {
 class Output;
 class OutputSheet;
+class MergeReport;
 }
 
 // The failures the engine words itself: no input file, or a failure met on one file.
@@ -84,6 +87,14 @@ public:
     // its path from the folder ("01月/北京.xlsx").
     std::string shown_name(const std::string& path) const;
 
+    // After a merge with MergeOptions::report: the files (and sheets) merged
+    // and the rows they wrote, as the report's totals line gives them.
+    struct Merged {
+        std::size_t files = 0;
+        std::uint64_t rows = 0;
+    };
+    Merged merged;
+
 private:
     // `sheet` is the sheet "合并表" for the single-sheet merges, null otherwise.
     using FileStep =
@@ -99,6 +110,9 @@ private:
     formats::PasswordSource* passwords_ = nullptr;
     // Under a recursive merge: each input's path from the folder, by its full path.
     std::unordered_map<std::string, std::string> relative_;
+    // The report of the merge under way with MergeOptions::report, else
+    // null. Set by run() for its files only.
+    engine_detail::MergeReport* report_ = nullptr;
 };
 
 // The parts of the frame that callers and tests can check on their own.

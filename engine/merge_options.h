@@ -50,4 +50,13 @@ struct MergeOptions {
     bool skip_missing_sheet = false;
     // Every merge: the files of sub-folders at any depth as well.
     bool recursive = false;
+    // The stacked merges: data rows whose first value reads as a total
+    // (合计, 小计, Total...) are left out.
+    bool drop_totals = false;
+    // The stacked merges: a data row equal, cell for cell, to an earlier one
+    // of the merge is left out.
+    bool dedupe = false;
+    // Every merge: a last sheet "合并说明" telling, for each file, the rows
+    // read, left out and written, and where they went.
+    bool report = false;
 };

@@ -15,7 +15,7 @@ namespace engine_detail {
 struct TakenSheet {
     std::string file;   // as the source column names it: the relative path under a recursive merge
     std::string sheet;  // its name in the workbook; "" when the first sheet is read without looking
-    std::string kind;   // what the file was read as (".xls", "HTML 网页"...); "" likewise
+    std::string kind;   // what the file was read as (".xls", "HTML 表格"...); "" likewise
 };
 
 // A workbook a merge passed over, and why (plain Chinese).

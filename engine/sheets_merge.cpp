@@ -2,7 +2,9 @@
 
 #include "engine/excel_merge.h"
 #include "engine/file_names.h"
+#include "engine/merge_report.h"
 #include "engine/sheet_rows.h"
+#include "formats/path.h"
 #include "formats/workbook_reader.h"
 
 void excel_merge::workbook_sheets_merge() {
@@ -21,6 +23,13 @@ void excel_merge::workbook_sheets_merge() {
                 engine_detail::SheetPlacer placer(sheet, 0, 0, path,
                                                   {options.keep_formats ? &out : nullptr, options.numbers});
                 read(placer, {engine_detail::rows_a_file_may_have(0, 0, out.limits().rows)});
+                if (report_) {
+                    engine_detail::ReportEntry& entry = report_->add(taken.file, taken.kind, taken.sheet);
+                    entry.read = entry.written = placer.rows_placed();
+                    // The name a sheet is given may have been changed to fit; its place tells it apart.
+                    entry.output_sheet =
+                        options.sheet_names ? "第 " + std::to_string(copied + 1) + " 页" : std::to_string(copied);
+                }
                 ++copied;
             });
         });

@@ -1,19 +1,25 @@
 #include <optional>
 
 #include "engine/excel_merge.h"
+#include "engine/judged_stacking.h"
 #include "engine/stacking.h"
 #include "formats/workbook_reader.h"
 
 void excel_merge::workbook_merge(int n) {
     std::optional<engine_detail::Stack> stack;
+    std::optional<engine_detail::RowRules> rules;
     run({".xls", ".xlsx"}, true,
         [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
             if (!stack) {
                 stack.emplace(*sheet, out.limits(), options, n);
                 if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
             }
+            if (!rules) rules.emplace(options, n, report_);
             // Each sheet taken is stacked as a file of its own would be.
-            each_sheet(path, [&](const engine_detail::TakenSheet&, const engine_detail::ReadSheet& read) {
+            each_sheet(path, [&](const engine_detail::TakenSheet& taken, const engine_detail::ReadSheet& read) {
+                if (rules->active())
+                    return engine_detail::stack_judged_sheet(*stack, out, *rules, report_, path, taken, read, n,
+                                                             options);
                 const long long running_rows = stack->running_rows();
                 const formats::ReadLimits limits{
                     engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};

@@ -40,6 +40,7 @@ public:
           align_(options.align_headers && n >= 1) {}
 
     long long running_rows() const { return running_rows_; }
+    OutputSheet& sheet() const { return sheet_; }
 
     // How the source column names a file: by its name unless set.
     std::function<std::string(const std::string& path)> shown_name;

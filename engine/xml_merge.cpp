@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "engine/excel_merge.h"
+#include "engine/judged_stacking.h"
 #include "engine/stacking.h"
+#include "formats/path.h"
 #include "formats/file_io.h"
 #include "formats/ssml/ssml_reader.h"
 #include "formats/text_decode.h"
@@ -45,13 +47,23 @@ std::size_t rows_to_drop(std::size_t count, int n, long long running_rows) {
 
 void excel_merge::workbook_xml_merge(int n) {
     std::optional<engine_detail::Stack> stack;
+    std::optional<engine_detail::RowRules> rules;
     run({".xlsx", ".xls"}, true, [&](engine_detail::Output& out, engine_detail::OutputSheet* sheet, const std::string& path) {
         if (!stack) {
             stack.emplace(*sheet, out.limits(), options, n);
             if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
         }
+        if (!rules) rules.emplace(options, n, report_);
         const formats::Rows rows = document_rows(path);
+        const long long running_rows = stack->running_rows();
+        const std::size_t drop = rows_to_drop(rows.size(), n, running_rows);
         // Every kept row element counts, even one without any cell.
-        stack->place(path, rows, rows_to_drop(rows.size(), n, stack->running_rows()));
+        if (!rules->active()) return stack->place(path, rows, drop);
+        engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "XML 表格") : nullptr;
+        // The first document's header follows its title lines.
+        engine_detail::FileRows file(*rules, running_rows == 0 ? drop + static_cast<std::size_t>(std::max(n, 0)) : drop,
+                                     entry);
+        engine_detail::place_kept(*stack, path, rows, engine_detail::judge_rows(file, rows), drop);
+        engine_detail::count_written(entry, *stack, running_rows, drop);
     });
 }

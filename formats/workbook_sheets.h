@@ -34,7 +34,7 @@ inline bool takeable(const SheetInfo& sheet) {
 // What a file was read as.
 enum class FileKind { Xls, EncryptedXls, Xlsx, EncryptedXlsx, Html, Text, XmlSpreadsheet };
 
-// Its name for users: ".xls", "加密的 .xlsx", "HTML 网页"...
+// Its name for users: ".xls", "加密的 .xlsx", "HTML 表格"...
 const char* file_kind_name(FileKind kind);
 
 class WorkbookSheets {

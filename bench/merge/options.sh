@@ -76,17 +76,24 @@ run_case() {
   fi
 }
 
-run_case stack-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers --all-sheets --recursive
-run_case stack-xls xls --xls --source-column --align-headers --keep-formats --numbers --all-sheets --recursive
-run_case sheets-xlsx xlsx --sheets --sheet-names --keep-formats --numbers --all-sheets --recursive
-run_case sheets-xls xls --sheets --sheet-names --keep-formats --numbers --all-sheets --recursive
+rows="--drop-totals --dedupe --report"
+run_case stack-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers --all-sheets --recursive $rows
+run_case stack-xls xls --xls --source-column --align-headers --keep-formats --numbers --all-sheets --recursive $rows
+run_case sheets-xlsx xlsx --sheets --sheet-names --keep-formats --numbers --all-sheets --recursive --report
+run_case sheets-xls xls --sheets --sheet-names --keep-formats --numbers --all-sheets --recursive --report
 # The sheet of a name instead of every sheet (the two choose sheets one way at a time).
 run_case named-xlsx xlsx --xls --source-column --align-headers --keep-formats --numbers --recursive --sheet 数据 \
-  --skip-missing-sheet
+  --skip-missing-sheet $rows
 run_case named-xls xls --xls --source-column --align-headers --keep-formats --numbers --recursive --sheet 数据 \
-  --skip-missing-sheet
-run_case csv csv --csv --source-column --align-headers --numbers --recursive
-run_case xml ssml "--xml --header-rows 3" --source-column --align-headers --recursive
+  --skip-missing-sheet $rows
+run_case csv csv --csv --source-column --align-headers --numbers --recursive $rows
+run_case xml ssml "--xml --header-rows 3" --source-column --align-headers --recursive $rows
+# Each option that judges rows whole, alone: a workbook merge that reads cell by
+# cell, and the CSV merge that holds each file's records.
+for option in $rows; do
+  run_case "xlsx${option#-}" xlsx --xls "$option"
+  run_case "csv${option#-}" csv --csv "$option"
+done
 if [ "$rounds" = 1 ]; then
   echo "millions of instructions of one merge; ratio: options / none (target <= 1.3x)"
 else

@@ -56,11 +56,19 @@ bool is_bare_biff(std::string_view b) {
 
 // A Compound File holds either a workbook stream or, for an encrypted .xlsx,
 // the encrypted package, which decrypts to the zip the .xlsx reader reads.
-void read_compound_file(std::string_view bytes, const std::string& path, CellSink& sink, const ReadLimits& limits,
-                        PasswordSource* passwords) {
-    const xls::WorkbookStream ws = xls::workbook_stream(bytes, path);
+namespace {
+
+void read_workbook_or_package(const xls::WorkbookStream& ws, const std::string& path, CellSink& sink,
+                              const ReadLimits& limits, PasswordSource* passwords) {
     if (!ws.encrypted_package) return xls::read_workbook_stream(ws.bytes, ws.named_book, path, sink, limits, passwords);
     read_xlsx(crypto::decrypt_package(ws.encryption_info, ws.package, path, passwords), path, sink, limits);
+}
+
+}  // namespace
+
+void read_compound_file(std::string_view bytes, const std::string& path, CellSink& sink, const ReadLimits& limits,
+                        PasswordSource* passwords) {
+    read_workbook_or_package(xls::workbook_stream(bytes, path), path, sink, limits, passwords);
 }
 
 Rows read_compound_file(std::string_view bytes, const std::string& path, PasswordSource* passwords) {
@@ -69,13 +77,26 @@ Rows read_compound_file(std::string_view bytes, const std::string& path, Passwor
     return rows.take();
 }
 
-void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords) {
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords,
+                      std::string* kind) {
+    std::string unused;
+    std::string& read_as = kind ? *kind : unused;
     const std::string bytes = read_whole_file(path);
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return read_compound_file(bytes, path, sink, limits, passwords);
-    if (is_bare_biff(bytes)) return read_xls(bytes, path, sink, limits, passwords);
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path, sink, limits);
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        const xls::WorkbookStream ws = xls::workbook_stream(bytes, path);
+        read_as = ws.encrypted_package ? "加密的 .xlsx" : ".xls";
+        return read_workbook_or_package(ws, path, sink, limits, passwords);
+    }
+    if (is_bare_biff(bytes)) {
+        read_as = ".xls";
+        return read_xls(bytes, path, sink, limits, passwords);
+    }
+    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) {
+        read_as = ".xlsx";
+        return read_xlsx(bytes, path, sink, limits);
+    }
     bool untyped = false;
-    if (auto rows = read_lookalike(bytes, path, &untyped)) {
+    if (auto rows = read_lookalike(bytes, path, &untyped, &read_as)) {
         deliver(std::move(*rows), sink, limits, untyped);
         return;
     }

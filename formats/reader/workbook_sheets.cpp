@@ -20,7 +20,7 @@ const char* file_kind_name(FileKind kind) {
         case FileKind::EncryptedXls: return "加密的 .xls";
         case FileKind::Xlsx: return ".xlsx";
         case FileKind::EncryptedXlsx: return "加密的 .xlsx";
-        case FileKind::Html: return "HTML 网页";
+        case FileKind::Html: return "HTML 表格";
         case FileKind::Text: return "文本";
         case FileKind::XmlSpreadsheet: return "XML 表格";
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows build needs, from Debian's own source
 # packages, into the cache folder given as $1: static zlib, nettle, libxml2,
-# ISA-L and GoogleTest under sysroot/, Qt (Core, Gui, Widgets, the qwindows
+# ISA-L, xxHash's header and GoogleTest under sysroot/, Qt (Core, Gui, Widgets, the qwindows
 # plugin) under qt/, and Qt's Chinese translations under qt/translations.
 # Each part is built once: a stamp file marks it done, and later runs skip it.
 set -euo pipefail
@@ -96,6 +96,14 @@ build_isal() {
   mark_done isal
 }
 
+# xxHash is used as a header only (XXH_INLINE_ALL): nothing to compile.
+build_xxhash() {
+  done_already xxhash && return
+  local d; d=$(unpack xxhash)
+  mkdir -p "$sysroot/include" && cp "$d/xxhash.h" "$sysroot/include/"
+  mark_done xxhash
+}
+
 build_gtest() {
   done_already gtest && return
   local d; d=$(unpack googletest)
@@ -145,7 +153,7 @@ build_translations() {
 
 ensure_deb_src
 t0=$(date +%s)
-for part in zlib nettle libxml2 isal gtest translations qt; do
+for part in zlib nettle libxml2 isal xxhash gtest translations qt; do
   s=$(date +%s)
   "build_$part"
   echo "windows deps: $part ready ($(( $(date +%s) - s )) s)"

@@ -82,6 +82,7 @@ TEST(Layout, EveryTextFitsAndNothingOverlaps) {
     const char* const statuses[] = {
         "合并状况：合并还未开始─━ _ ─━✧", "合并状况：合并中…", "合并状况：合并中…（9999/9999）",
         "合并状况：合并成功（づ￣3￣）づ╭❤～", "合并状况：合并失败┭┮﹏┭┮",
+        "合并状况：合并成功（づ￣3￣）づ╭❤～ 共 9999 个文件，1048576 行",
     };
     const QList<QWidget*> widgets = window.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (const char* path : paths) {

@@ -363,6 +363,32 @@ TEST_F(Window, SheetNameFieldFollowsItsBoxAndIsRemembered) {
     EXPECT_EQ(restarted.sheet_name, "明细");
 }
 
+// With the report ticked, the status line tells how many files and rows the
+// report counts; the boxes for total and repeated rows reach the merge too.
+TEST_F(Window, ReportOptionTellsFilesAndRowsInTheStatusLine) {
+    fixtures::write_workbooks({{dir / "一月.xlsx", {{"名称", "数量"}, {"苹果", 3.0}, {"合计", 3.0}}},
+                               {dir / "二月.xls", {{"名称", "数量"}, {"苹果", 3.0}, {"桃", 7.0}}}});
+    choose_folder(window, dir.path());
+    window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_options, Qt::LeftButton); },
+                                     [&](QWidget* shown) {
+                                         auto* dialog = dynamic_cast<options_dialog*>(shown);
+                                         ASSERT_NE(dialog, nullptr);
+                                         for (QCheckBox* box : {dialog->drop_totals, dialog->dedupe, dialog->report})
+                                             QTest::mouseClick(box, Qt::LeftButton);
+                                         dialog->accept();
+                                     });
+    press(window.button_merge);
+    EXPECT_EQ(window.status.get(), kSuccess + QString::fromUtf8(" 共 2 个文件，3 行"));
+    const auto sheets = read_with_xlrd(output());
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].rows, (Rows{{"名称", "数量"}, {"苹果", 3.0}, {"桃", 7.0}}));
+    EXPECT_EQ(sheets[1].name, "合并说明");
+
+    process restarted{process::without_event_loop};
+    EXPECT_TRUE(restarted.chosen_options.drop_totals && restarted.chosen_options.dedupe &&
+                restarted.chosen_options.report);
+}
+
 }  // namespace
 
 

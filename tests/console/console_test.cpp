@@ -184,7 +184,8 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         EXPECT_EQ(help.status, 0) << flag;
         EXPECT_TRUE(contains(help.out, "用法")) << flag << help.out;
         for (const char* option : {"--source-column", "--sheet-names", "--align-headers", "--keep-formats", "--numbers",
-                                   "--xlsx", "--all-sheets", "--sheet 名称", "--skip-missing-sheet", "--recursive"})
+                                   "--xlsx", "--all-sheets", "--sheet 名称", "--skip-missing-sheet", "--recursive",
+                                   "--drop-totals", "--dedupe", "--report"})
             EXPECT_TRUE(contains(help.out, option)) << option;
     }
 
@@ -208,6 +209,9 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         {dir.path(), "--xml", "--numbers"},
         {dir.path(), "--csv", "--numbers", "--numbers"},
         {dir.path(), "--csv", "--xlsx", "--xlsx"},
+        {dir.path(), "--sheets", "--drop-totals"},
+        {dir.path(), "--sheets", "--dedupe"},
+        {dir.path(), "--xml", "--report", "--report"},
         {dir.path(), "--csv", "--header-rows", "1", "--header-rows", "1"},
         {dir.path(), "--csv", "--align-headers", "--header-rows", "0"},
         {dir.path(), "--xls", "--header-rows", "-1", "--align-headers"},
@@ -309,6 +313,26 @@ TEST(ConsoleArguments, SheetAndFolderOptionsTogether) {
     std::vector<std::string> names;
     for (const auto& sheet : testing_support::read_with_xlrd(dir / "合并表.xls")) names.push_back(sheet.name);
     EXPECT_EQ(names, (std::vector<std::string>{"北京-封面", "北京-明细", "上海-明细", "上海-备注", "说明-说明"}));
+}
+
+// Total rows, repeated rows and the report with the other options of a
+// stacked merge, on bank exports of overlapping months.
+TEST(ConsoleArguments, RowOptionsTogetherOnOneFolder) {
+    TempDir dir;
+    testing_support::write_file(dir / "1月.csv", "日期,金额\n1日,100\n2日,-20.5\n合计,79.5\n");
+    testing_support::write_file(dir / "2月.csv", "金额,日期\n-20.5,2日\n3,3日\n本页合计,-17.5\n");
+    const Outcome o = console({dir.path(), "--csv", "--source-column", "--align-headers", "--numbers", "--xlsx",
+                               "--drop-totals", "--dedupe", "--report"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto sheets = testing_support::read_with_openpyxl(dir / "合并表.xlsx", false);
+    ASSERT_EQ(sheets.size(), 2u);
+    const auto s = [](const char* text) { return formats::Cell{std::string(text)}; };
+    EXPECT_EQ(sheets[0].rows, (Rows{{s("来源文件"), s("日期"), s("金额")},
+                                    {s("1月.csv"), s("1日"), 100.0},
+                                    {s("1月.csv"), s("2日"), -20.5},
+                                    {s("2月.csv"), s("3日"), 3.0}}));
+    EXPECT_EQ(sheets[1].name, "合并说明");
+    EXPECT_EQ(sheets[1].rows.at(3), (formats::Row{s("合计"), {}, {}, 8.0, 1.0, 2.0, 1.0, 4.0, s("1–4"), 82.5}));
 }
 
 // Past the rows an .xls sheet holds, the merge says how to avoid the limit;

@@ -1,0 +1,234 @@
+#include "engine/row_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+#include <variant>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace engine_detail {
+
+namespace {
+
+bool blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text without blanks (also the ideographic and no-break spaces) and with
+// ASCII letters folded, into `out`, to at most `room` bytes: "合　计" and
+// "合 计", spaced out to line up with longer labels, mark totals just as
+// "合计" does. Only the opening matters for longer texts; a label is short.
+std::string_view folded(std::string_view s, char* out, std::size_t room) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size() && n < room;) {
+        if (blank_byte(s[i])) {
+            ++i;
+        } else if (s.substr(i).starts_with("\u3000")) {
+            i += 3;
+        } else if (s.substr(i).starts_with("\u00A0")) {
+            i += 2;
+        } else {
+            const char c = s[i++];
+            out[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        }
+    }
+    return {out, n};
+}
+
+}  // namespace
+
+bool is_total_label(std::string_view text) {
+    static constexpr std::array<std::string_view, 9> kWhole = {
+        "合计", "总计", "小计", "本页合计", "累计", "总合计", "total", "subtotal", "grandtotal"};
+    static constexpr std::array<std::string_view, 4> kOpening = {"合计：", "总计：", "合计:", "总计:"};
+    // Most first cells are names, numbers or dates: told apart by their
+    // first byte without folding them. Every label opens with 合, 总, 小,
+    // 本 or 累 (lead bytes E5 to E7), a letter t, s or g, or a blank.
+    if (text.empty()) return false;
+    switch (static_cast<unsigned char>(text[0])) {
+        case 0xE5: case 0xE6: case 0xE7: case 0xE3: case 0xC2:
+        case 't': case 'T': case 's': case 'S': case 'g': case 'G':
+        case ' ': case '\t': case '\r': case '\n': break;
+        default: return false;
+    }
+    char buffer[16];
+    const std::string_view s = folded(text, buffer, sizeof buffer);
+    if (std::find(kWhole.begin(), kWhole.end(), s) != kWhole.end()) return true;
+    return std::any_of(kOpening.begin(), kOpening.end(), [&](std::string_view o) { return s.starts_with(o); });
+}
+
+CellValue value_of(const formats::Cell& cell) {
+    return std::visit(
+        [](const auto& v) -> CellValue {
+            using T = std::decay_t<decltype(v)>;
+            using K = CellValue::Kind;
+            if constexpr (std::is_same_v<T, std::string>) return {K::Text, 0, v};
+            else if constexpr (std::is_same_v<T, double>) return {K::Number, v, {}};
+            else if constexpr (std::is_same_v<T, bool>) return {K::Bool, v ? 1.0 : 0.0, {}};
+            else if constexpr (std::is_same_v<T, formats::CellError>) return {K::Error, static_cast<double>(v.code), {}};
+            else if constexpr (std::is_same_v<T, formats::DateTime>)
+                return {v.kind == formats::DateKind::Date       ? K::Date
+                        : v.kind == formats::DateKind::DateTime ? K::DateTime
+                                                                : K::Time,
+                        v.serial, {}};
+            else return {};
+        },
+        cell);
+}
+
+bool RowHashes::insert(std::uint64_t low, std::uint64_t high) {
+    // All-zero marks a free slot; a row hashing to it takes another value.
+    if (low == 0 && high == 0) low = 1;
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = low & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.low == 0 && s.high == 0) {
+            s = {low, high};
+            ++size_;
+            return true;
+        }
+        if (s.low == low && s.high == high) return false;
+    }
+}
+
+void RowHashes::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.low == 0 && s.high == 0) continue;
+        std::size_t i = s.low & mask;
+        while (slots_[i].low != 0 || slots_[i].high != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+RowRules::RowRules(const MergeOptions& options, int n, MergeReport* report)
+    : drop_totals_(options.drop_totals),
+      dedupe_(options.dedupe),
+      align_(options.align_headers && n >= 1),
+      sums_(report != nullptr && n >= 1),
+      report_(report) {}
+
+std::uint32_t RowRules::column_id(const std::string& header, std::uint32_t occurrence) {
+    std::vector<std::uint32_t>& ids = ids_[header];
+    while (ids.size() <= occurrence) ids.push_back(next_id_++);
+    return ids[occurrence];
+}
+
+FileRows::FileRows(RowRules& rules, std::size_t data_start, ReportEntry* entry)
+    : rules_(rules), aligned_(rules.align_), data_start_(data_start), entry_(entry) {}
+
+void FileRows::header(std::uint32_t col, std::string key) {
+    if (header_.size() <= col) header_.resize(std::size_t{col} + 1);
+    header_[col] = std::move(key);
+}
+
+std::uint32_t FileRows::map_id(std::uint32_t col) {
+    // As the aligned placement maps them: the k-th column of a header text
+    // goes under the k-th output column of that text; columns past the
+    // header row have none and go in order.
+    while (ids_.size() <= col) {
+        const std::size_t c = ids_.size();
+        const std::string text = c < header_.size() ? header_[c] : std::string();
+        ids_.push_back(rules_.column_id(text, occurrences_[text]++));
+    }
+    return ids_[col];
+}
+
+ColumnSum& FileRows::sum_of(std::uint32_t id) {
+    ColumnSum& sum = rules_.report_->columns(id + 1)[id];
+    if (entry_->sums.size() <= id) entry_->sums.resize(std::size_t{id} + 1, 0.0);
+    return sum;
+}
+
+FileRows::Verdict FileRows::judge(std::span<const RowCell> cells) {
+    if (cells.empty()) return Verdict::Keep;
+    if (rules_.drop_totals_ && cells.front().value.kind == CellValue::Kind::Text &&
+        is_total_label(cells.front().value.text)) {
+        ++totals_;
+        return Verdict::Total;
+    }
+    if (!rules_.dedupe_ && !(rules_.sums_ && entry_)) return Verdict::Keep;
+    // Each cell with the output column it goes to: with aligned headers two
+    // files may hold the same row in other orders.
+    auto& placed = rules_.placed_;
+    placed.clear();
+    std::uint32_t widest = 0;
+    std::size_t size = 0;  // of the row as bytes: column, kind, then the number or the text with its length
+    bool in_order = true;
+    for (const RowCell& c : cells) {
+        const std::uint32_t id = id_of(c.col);
+        in_order = in_order && (placed.empty() || id > widest);
+        placed.emplace_back(id, &c.value);
+        widest = std::max(widest, id);
+        size += 5 + (c.value.kind == CellValue::Kind::Text ? 4 + c.value.text.size() : 8);
+    }
+    if (rules_.dedupe_) {
+        if (!in_order)
+            std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string& bytes = rules_.scratch_;
+        if (bytes.size() < size) bytes.resize(std::max(size, 2 * bytes.size()));
+        char* p = bytes.data();
+        for (const auto& [id, v] : placed) {
+            std::memcpy(p, &id, 4);
+            p[4] = static_cast<char>(v->kind);
+            p += 5;
+            if (v->kind == CellValue::Kind::Text) {
+                const auto length = static_cast<std::uint32_t>(v->text.size());
+                std::memcpy(p, &length, 4);
+                std::memcpy(p + 4, v->text.data(), length);
+                p += 4 + length;
+            } else {
+                // -0 shows and sums as 0.
+                const double x = v->number == 0 ? 0.0 : v->number;
+                std::memcpy(p, &x, 8);
+                p += 8;
+            }
+        }
+        const XXH128_hash_t h = XXH3_128bits(bytes.data(), size);
+        if (!rules_.hashes_.insert(h.low64, h.high64)) {
+            ++duplicates_;
+            return Verdict::Duplicate;
+        }
+    }
+    if (rules_.sums_ && entry_) {
+        std::vector<ColumnSum>& columns = rules_.report_->columns(widest + 1);
+        if (entry_->sums.size() <= widest) entry_->sums.resize(std::size_t{widest} + 1, 0.0);
+        for (const auto& [id, v] : placed) {
+            ColumnSum& sum = columns[id];
+            if (v->kind != CellValue::Kind::Number) {
+                sum.numbers_only = false;
+                continue;
+            }
+            sum.any_number = true;
+            sum.total += v->number;
+            entry_->sums[id] += v->number;
+        }
+    }
+    return Verdict::Keep;
+}
+
+void FileRows::late_value(std::uint32_t col) {
+    if (rules_.sums_ && entry_) sum_of(id_of(col)).numbers_only = false;
+}
+
+void FileRows::finish(std::size_t rows_read) {
+    if (!entry_) return;
+    entry_->read = rows_read;
+    entry_->totals = totals_;
+    entry_->duplicates = duplicates_;
+    if (!rules_.sums_ || data_start_ == 0 || rows_read < data_start_) return;
+    entry_->header_row = true;
+    for (std::uint32_t c = 0; c < header_.size(); ++c) {
+        if (header_[c].empty()) continue;
+        ColumnSum& sum = sum_of(id_of(c));
+        if (sum.files == 0 && sum.header.empty()) sum.header = header_[c];
+        if (sum.header == header_[c]) ++sum.files;
+        else sum.same_header = false;
+    }
+}
+
+}  // namespace engine_detail
