@@ -2,8 +2,37 @@
 
 namespace formats {
 
+#ifdef _WIN32
+namespace {
+
+// Short paths stay as given. The margin leaves room for the temporary name a
+// save adds to its target's path, and for the "\\*" a folder listing adds.
+constexpr std::size_t kPlainPathLimit = 260 - 60;
+
+std::filesystem::path lift_length_limit(std::filesystem::path p) {
+    const std::wstring& native = p.native();
+    if (native.size() < kPlainPathLimit || native.starts_with(LR"(\\?\)")) return p;
+    // The prefix turns off the system's own clean-up of the path: slashes,
+    // "." and ".." and a relative start must be dealt with first.
+    std::error_code ec;
+    std::wstring full = std::filesystem::absolute(p, ec).native();
+    if (ec) return p;
+    for (wchar_t& c : full)
+        if (c == L'/') c = L'\\';
+    if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);
+    return LR"(\\?\)" + full;
+}
+
+}  // namespace
+#endif
+
 std::filesystem::path to_path(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    std::filesystem::path p(std::u8string(utf8.begin(), utf8.end()));
+#ifdef _WIN32
+    return lift_length_limit(std::move(p));
+#else
+    return p;
+#endif
 }
 
 std::string from_path(const std::filesystem::path& p) {

@@ -7,6 +7,9 @@
 
 namespace formats {
 
+// On Windows a long path (near the 260 characters the plain API takes, and
+// beyond) comes back absolute with the \\?\ prefix that lifts the limit, so
+// that every call made with it works whatever its length.
 std::filesystem::path to_path(std::string_view utf8);
 std::string from_path(const std::filesystem::path& p);
 // The last component of a path, for messages that name a file.
