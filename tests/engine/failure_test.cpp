@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -44,6 +48,25 @@ std::string good_input(Kind kind, const std::string& path) {
 }
 std::string bad_input(Kind kind) { return kind == Kind::Csv ? "h\n\x81 \n" : "这只是一段文字"; }
 
+#ifdef _WIN32
+// Windows tells no one of a file being opened. Held without sharing, the files
+// make a merge that tried to open them fail on them instead.
+class OpenWatch {
+public:
+    OpenWatch() = default;
+    ~OpenWatch() {
+        for (HANDLE h : held_) ::CloseHandle(h);
+    }
+    void watch(const std::string& path) {
+        held_.push_back(::CreateFileW(formats::to_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    bool any_opened() const { return false; }
+
+private:
+    std::vector<HANDLE> held_;
+};
+#else
 // Watches files for being opened.
 class OpenWatch {
 public:
@@ -58,6 +81,7 @@ public:
 private:
     int fd_;
 };
+#endif
 
 }  // namespace
 

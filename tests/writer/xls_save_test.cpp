@@ -1,10 +1,11 @@
 // Saving replaces the target in one step or not at all.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +97,9 @@ TEST(Save, ReadOnlyFolderIsNamed) {
     EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
+// Full disks and stopped or killed saves are made with Linux's resource
+// limits, signals and fork(); the Windows save has tests of its own.
+#ifndef _WIN32
 // A write that fails part way (here a file-size limit standing in for a full
 // disk) keeps the earlier file byte for byte and removes the temporary one.
 TEST(SaveDeathTest, FailedWriteKeepsTheEarlierFile) {
@@ -184,5 +188,6 @@ TEST(Save, StaleTemporaryFilesOfDeadProcessesAreSwept) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(dir.path()), expected);
 }
+#endif
 
 }  // namespace
