@@ -11,6 +11,9 @@ add_link_options(-static)
 # off_t is 32 bits in MinGW's C library unless asked: the .xlsx writer's spool
 # seeks past 2 GB.
 add_compile_definitions(_FILE_OFFSET_BITS=64 UNICODE _UNICODE)
+# GCC 12 warns of overlapping copies inside std::string at -O3 where there are
+# none (its bug 105651).
+add_compile_options(-Wno-restrict)
 
 function(sysroot_library target lib header)
   find_library(${target}_archive NAMES lib${lib}.a REQUIRED)
