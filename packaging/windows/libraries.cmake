@@ -5,9 +5,11 @@ if(NOT TAMSOREL_WIN_SYSROOT)
   message(FATAL_ERROR "TAMSOREL_WIN_SYSROOT must name the folder scripts/windows/deps.sh built the libraries into")
 endif()
 
-# Every program stands alone: no DLL of MinGW's runtime, nor of ours, to ship
-# beside the console and the tests.
-add_link_options(-static)
+# A program without Qt stands alone, MinGW's C and C++ runtime linked in: no
+# DLL to ship beside the console and the tests. Those with Qt (property
+# SHARED_RUNTIME) use the runtime DLLs that Qt's own DLLs use, so that one
+# C++ runtime serves the process.
+add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SHARED_RUNTIME>>>:-static>")
 # off_t is 32 bits in MinGW's C library unless asked: the .xlsx writer's spool
 # seeks past 2 GB.
 add_compile_definitions(_FILE_OFFSET_BITS=64 UNICODE _UNICODE)
