@@ -27,7 +27,8 @@ for corpus in calamine xlrd; do
 done
 # Workbooks of every kind in one folder, some of whose headers differ.
 mkdir -p "$work/in/mixed"
-cp "$work/in/xls"/00[1-3]* "$work/in/xlsx"/00[4-6]* "$work/in/ssml"/00[1-2]* "$work/in/mixed/"
+cp "$work/in/xls"/00[1-3]* "$work/in/xlsx"/00[4-6]* "$work/in/mixed/"
+for f in "$work/in/ssml"/00[1-2]*; do cp "$f" "$work/in/mixed/账单$(basename "$f")"; done
 cp "$here/tests/corpus/calamine/date.xlsx" "$here/tests/corpus/calamine/header-row.xlsx" "$work/in/mixed/"
 
 cases=(
