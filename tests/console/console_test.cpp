@@ -112,6 +112,7 @@ TEST(Console, FailuresGoToStandardErrorWithNonZeroStatus) {
 // only when the line as typed is no folder. A folder that cannot be listed is
 // refused before the header-row question.
 TEST(Console, TypedFolderIsCheckedAtOnce) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string folder = dir / "十二月 账单";
     std::filesystem::create_directory(formats::to_path(folder));
@@ -225,6 +226,7 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
 // The options together on one folder: a workbook with number formats, and a
 // bank's HTML export under an .xls name with its columns in another order.
 TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     int status = 0;
     const std::string made = testing_support::run_command(
@@ -264,6 +266,7 @@ TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
 // with --xlsx it succeeds into "合并表.xlsx". Neither result is ever an input,
 // each is replaced only by a successful save of its own kind.
 TEST(ConsoleArguments, XlsxHoldsWhatXlsCannotAndKeepsBothEarlierResults) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     std::string rows = "标题\n";
     for (int r = 0; r < 70000; ++r) rows += std::to_string(r) + "\n";

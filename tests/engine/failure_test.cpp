@@ -12,6 +12,7 @@
 #include "formats/path.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/xlrd_read.h"
 
 using engine_test::failure_of;
 using engine_test::output_path;
@@ -107,6 +108,7 @@ TEST(MergeFailure, EarlierResultSurvivesEveryFailure) {
 }
 
 TEST(MergeFailure, ThirdOfFiveStopsTheMergeBeforeTheRest) {
+    SKIP_WITHOUT_PYTHON_READERS();
     for (Kind kind : {Kind::Csv, Kind::Xls}) {
         TempDir dir;
         // The order a person reads them in, which neither the listing nor code
@@ -149,6 +151,7 @@ TEST(MergeFailure, FolderThatCannotBeListedIsNotWrapped) {
 // The .xls format holds 65,536 rows and 256 columns; a merge past either stops
 // and names the file instead of cutting the sheet short.
 TEST(MergeFailure, SheetLimitsStopTheMergeNamingTheFile) {
+    SKIP_WITHOUT_PYTHON_READERS();
     std::string full;
     for (int i = 0; i < 65536; ++i) full += std::to_string(i) + "\n";
     {

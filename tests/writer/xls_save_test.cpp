@@ -27,7 +27,8 @@ namespace {
 
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(formats::to_path(folder)))
+        names.push_back(formats::from_path(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -50,6 +51,7 @@ void fill(formats::XlsWorkbook& wb, int rows) {
 }
 
 TEST(Save, ReplacesAnEarlierFileAndLeavesNothingElse) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
     testing_support::write_file(path, "an earlier result");
@@ -66,7 +68,7 @@ TEST(Save, ReplacesAnEarlierFileAndLeavesNothingElse) {
 TEST(Save, TargetThatIsAFolderIsLeftAlone) {
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
-    fs::create_directory(path);
+    fs::create_directory(formats::to_path(path));
     testing_support::write_file(path + "/inside.txt", "x");
     formats::XlsWorkbook wb;
     fill(wb, 1);
