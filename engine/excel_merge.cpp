@@ -26,10 +26,7 @@ const std::string kSheetName = "合并表";
 // order differs from one disk to the next, and from the order users see.
 std::vector<std::string> list_folder(const std::string& folder) {
     std::error_code ec;
-    std::filesystem::directory_iterator it(formats::to_path(folder), ec);
-    std::vector<std::string> names;
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        names.push_back(formats::from_path(it->path().filename()));
+    std::vector<std::string> names = formats::folder_names(folder, ec);
     if (ec) {
         const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
         throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace formats {
 
@@ -17,5 +19,11 @@ std::string file_name(std::string_view utf8_path);
 // `name` inside `folder`, joined as the platform joins paths: with its
 // separator unless `folder` ends in one ("\\" or "/" on Windows, "/" elsewhere).
 std::string join_path(const std::string& folder, const std::string& name);
+
+// The names of what `folder` holds, hidden and system files among them,
+// without "." and "..", in no particular order. Sets `error` and returns
+// nothing when the folder cannot be listed. (std::filesystem's listing reads
+// a long, prefixed path wrong on Windows.)
+std::vector<std::string> folder_names(const std::string& folder, std::error_code& error);
 
 }  // namespace formats

@@ -92,15 +92,16 @@ void remove_stale_temps(const std::filesystem::path& target) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (const std::string& name : folder_names(from_path(folder), ec)) {
         std::uint64_t pid = 0;
-        if (!temp_pid(from_path(it->path().filename()), target_name, pid)) continue;
+        if (!temp_pid(name, target_name, pid)) continue;
         if (pid == own_pid() || process_running(pid)) continue;
+        const fs::path entry = folder / to_path(name);
         std::error_code entry_ec;
-        if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
-        const auto written = fs::last_write_time(it->path(), entry_ec);
+        if (!fs::is_regular_file(fs::symlink_status(entry, entry_ec))) continue;
+        const auto written = fs::last_write_time(entry, entry_ec);
         if (entry_ec || now - written < std::chrono::minutes(1)) continue;
-        fs::remove(it->path(), entry_ec);
+        fs::remove(entry, entry_ec);
     }
 }
 

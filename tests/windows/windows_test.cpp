@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,9 +45,8 @@ const Rows kMerged = rows_of({{"名称", "地区"}, {"甲", "华东"}, {"乙", "
 
 // The folder's file names, to see that nothing (a temporary file) was left.
 std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(formats::to_path(folder)))
-        names.push_back(formats::from_path(e.path().filename()));
+    std::error_code error;
+    std::vector<std::string> names = formats::folder_names(folder, error);
     std::sort(names.begin(), names.end());
     return names;
 }
