@@ -134,6 +134,7 @@ void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
 class RoundTrip : public ::testing::TestWithParam<NamedCase> {};
 
 TEST_P(RoundTrip, XlrdReadsBackTheSameValues) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Case c = GetParam().make();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
