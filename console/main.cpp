@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "console/arguments.h"
+#include "console/console_text.h"
 #include "console/password_prompt.h"
 #include "console/folder_answer.h"
 #include "console/header_count.h"
 #include "engine/excel_merge.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -79,17 +77,15 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
-#ifdef _WIN32
-    // Our text is UTF-8 throughout; the console must show and send it as such.
-    SetConsoleOutputCP(CP_UTF8);
-    SetConsoleCP(CP_UTF8);
-#endif
+    // Not by changing the console's code page: that would outlast the program
+    // and garble the output of the next one run in the same window.
+    console::use_utf8_console();
     try {
-        if (argc <= 1) {
+        std::vector<std::string> args = console::utf8_arguments(argc, argv);
+        if (args.empty()) {
             run_interactive();
             return 0;
         }
-        std::vector<std::string> args(argv + 1, argv + argc);
         auto parsed = console::parse_arguments(args);
         // Passwords are kept only inside the merge's own holders: the copies
         // made while reading the command line, and the command line itself

@@ -6,7 +6,6 @@
 #include "formats/file_io.h"
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <termios.h>
@@ -57,7 +56,9 @@ private:
 
 bool stdin_is_terminal() {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    // _isatty() also says yes for the NUL device, where no one types.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif

@@ -29,10 +29,7 @@ const std::string kSheetName = "合并表";
 // order differs from one disk to the next, and from the order users see.
 std::vector<std::string> list_folder(const std::string& folder) {
     std::error_code ec;
-    std::filesystem::directory_iterator it(formats::to_path(folder), ec);
-    std::vector<std::string> names;
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        names.push_back(formats::from_path(it->path().filename()));
+    std::vector<std::string> names = formats::folder_names(folder, ec);
     if (ec) engine_detail::fail_to_list(folder, ec);
     engine_detail::sort_naturally(names);
     return names;

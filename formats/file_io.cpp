@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
 #include "formats/path.h"
 #include "formats/system_reason.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +20,6 @@
 namespace formats {
 
 namespace {
-
-std::string reason_for(int err) { return system_reason(err, FileTask::Read); }
 
 constexpr std::size_t kFirstReport = std::size_t{1} << 20;
 
@@ -33,14 +31,6 @@ std::runtime_error is_a_folder(const std::string& path) {
     return std::runtime_error("无法打开文件" + quoted_name(path) + "：这是一个文件夹，不是文件");
 }
 
-std::runtime_error cannot_open(const std::string& path, int err) {
-    return std::runtime_error("无法打开文件" + quoted_name(path) + "：" + reason_for(err));
-}
-
-std::runtime_error read_error(const std::string& path, int err) {
-    return std::runtime_error("读取文件" + quoted_name(path) + "时出错：" + reason_for(err));
-}
-
 // A file another program is still writing (an export in progress) reads
 // empty or torn; its size or modification time moving while we read it is
 // the sign. Merging it would report success with wrong data.
@@ -50,51 +40,81 @@ std::runtime_error changed_while_read(const std::string& path) {
 }
 
 #ifdef _WIN32
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stamp_of(const std::filesystem::path& p) {
-    std::error_code ec;
-    Stamp s;
-    s.size = std::filesystem::file_size(p, ec);
-    s.written = std::filesystem::last_write_time(p, ec);
-    return s;
+std::runtime_error cannot_open(const std::string& path, DWORD err) {
+    return std::runtime_error("无法打开文件" + quoted_name(path) + "：" + windows_reason(err, FileTask::Read));
 }
 
+std::runtime_error read_error(const std::string& path, DWORD err) {
+    return std::runtime_error("读取文件" + quoted_name(path) + "时出错：" + windows_reason(err, FileTask::Read));
+}
+
+struct HandleCloser {
+    HANDLE handle;
+    ~HandleCloser() { ::CloseHandle(handle); }
+};
+
+bool same_stamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
+           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime;
+}
+
+// Shared for reading, writing and deleting, so that a file open in another
+// program is still read wherever that program lets it be; one that is held
+// without sharing fails with ERROR_SHARING_VIOLATION, read as such.
 std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes,
                       const ReadProgress& progress) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(p, ec)) throw is_a_folder(path);
-    std::unique_ptr<std::FILE, FileCloser> f(_wfopen(p.c_str(), L"rb"));
-    if (!f) throw cannot_open(path, errno);
-    const Stamp before = stamp_of(p);
+    const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
+                                   nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw cannot_open(path, ::GetLastError());
+    const HandleCloser closer{h};
+    BY_HANDLE_FILE_INFORMATION before{};
+    if (!::GetFileInformationByHandle(h, &before)) throw cannot_open(path, ::GetLastError());
+    if (before.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw is_a_folder(path);
+    if (::GetFileType(h) != FILE_TYPE_DISK) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
+    const std::uint64_t size = (std::uint64_t{before.nFileSizeHigh} << 32) | before.nFileSizeLow;
+    if (size > max_bytes) throw too_large(path, max_bytes);
+
+    const auto read_some = [&](char* into, std::size_t room) {
+        DWORD got = 0;
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(room, std::size_t{1} << 30));
+        if (!::ReadFile(h, into, want, &got, nullptr)) throw read_error(path, ::GetLastError());
+        return static_cast<std::size_t>(got);
+    };
+    // Straight into the result, as on Linux; in doubling stretches when the
+    // caller follows the progress.
     std::string data;
-    // Sized up front: growing the string by doubling costs a tenth of a merge.
-    if (before.size <= max_bytes) data.reserve(before.size);
-    char buf[1 << 16];
-    std::size_t next_report = kFirstReport;
-    for (;;) {
-        const std::size_t got = std::fread(buf, 1, sizeof buf, f.get());
-        if (got == 0) break;
-        if (data.size() + got > max_bytes) throw too_large(path, max_bytes);
-        data.append(buf, got);
-        if (progress && data.size() >= next_report) {
-            progress(data);
-            next_report = 2 * data.size();
-        }
+    std::size_t filled = 0;
+    data.resize(static_cast<std::size_t>(size));
+    for (std::size_t stretch = progress ? kFirstReport : data.size(); filled < data.size();) {
+        const std::size_t stop = filled + std::min(stretch, data.size() - filled);
+        std::size_t got = 0;
+        while (filled < stop && (got = read_some(data.data() + filled, stop - filled)) > 0) filled += got;
+        if (got == 0 && filled < stop) break;  // the file shrank
+        if (progress && filled < data.size()) progress(std::string_view(data.data(), filled));
+        stretch = filled;
     }
-    if (std::ferror(f.get())) throw read_error(path, errno);
-    if (!(stamp_of(p) == before)) throw changed_while_read(path);
+    data.resize(filled);
+    for (char piece[1 << 16];;) {
+        const std::size_t got = read_some(piece, sizeof piece);
+        if (got == 0) break;
+        if (got > max_bytes - data.size()) throw too_large(path, max_bytes);
+        data.append(piece, got);
+    }
+    BY_HANDLE_FILE_INFORMATION after{};
+    if (!::GetFileInformationByHandle(h, &after) || !same_stamp(before, after)) throw changed_while_read(path);
     return data;
 }
 #else
+std::runtime_error cannot_open(const std::string& path, int err) {
+    return std::runtime_error("无法打开文件" + quoted_name(path) + "：" + system_reason(err, FileTask::Read));
+}
+
+std::runtime_error read_error(const std::string& path, int err) {
+    return std::runtime_error("读取文件" + quoted_name(path) + "时出错：" + system_reason(err, FileTask::Read));
+}
+
 struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace formats {
 
 namespace {
@@ -73,17 +77,93 @@ constexpr Reason kReasons[] = {
     {code(std::errc::operation_canceled), "操作被取消了", nullptr, nullptr},
 };
 
+#ifdef _WIN32
+// The Windows codes that file calls give, each read as the errno value of the
+// same meaning; 0 stands for a file in use by another program.
+struct WindowsCode {
+    DWORD code;
+    int as_errno;
+};
+
+constexpr WindowsCode kWindowsCodes[] = {
+    {ERROR_SHARING_VIOLATION, 0},
+    {ERROR_LOCK_VIOLATION, 0},
+    {ERROR_USER_MAPPED_FILE, 0},
+    {ERROR_FILE_NOT_FOUND, code(std::errc::no_such_file_or_directory)},
+    {ERROR_PATH_NOT_FOUND, code(std::errc::no_such_file_or_directory)},
+    {ERROR_INVALID_DRIVE, code(std::errc::no_such_file_or_directory)},
+    {ERROR_BAD_NETPATH, code(std::errc::no_such_file_or_directory)},
+    {ERROR_BAD_NET_NAME, code(std::errc::no_such_file_or_directory)},
+    {ERROR_DELETE_PENDING, code(std::errc::no_such_file_or_directory)},
+    {ERROR_DIRECTORY, code(std::errc::not_a_directory)},
+    {ERROR_ACCESS_DENIED, code(std::errc::permission_denied)},
+    {ERROR_NETWORK_ACCESS_DENIED, code(std::errc::permission_denied)},
+    {ERROR_CANT_ACCESS_FILE, code(std::errc::permission_denied)},
+    {ERROR_WRITE_PROTECT, code(std::errc::read_only_file_system)},
+    {ERROR_FILENAME_EXCED_RANGE, code(std::errc::filename_too_long)},
+    {ERROR_INVALID_NAME, code(std::errc::invalid_argument)},
+    {ERROR_INVALID_PARAMETER, code(std::errc::invalid_argument)},
+    {ERROR_TOO_MANY_OPEN_FILES, code(std::errc::too_many_files_open)},
+    {ERROR_DISK_FULL, code(std::errc::no_space_on_device)},
+    {ERROR_HANDLE_DISK_FULL, code(std::errc::no_space_on_device)},
+    {ERROR_FILE_TOO_LARGE, code(std::errc::file_too_large)},
+    {ERROR_NOT_ENOUGH_MEMORY, code(std::errc::not_enough_memory)},
+    {ERROR_OUTOFMEMORY, code(std::errc::not_enough_memory)},
+    {ERROR_NOT_READY, code(std::errc::no_such_device)},
+    {ERROR_CRC, code(std::errc::io_error)},
+    {ERROR_SEEK, code(std::errc::io_error)},
+    {ERROR_READ_FAULT, code(std::errc::io_error)},
+    {ERROR_WRITE_FAULT, code(std::errc::io_error)},
+    {ERROR_GEN_FAILURE, code(std::errc::io_error)},
+    {ERROR_IO_DEVICE, code(std::errc::io_error)},
+    {ERROR_NOT_SUPPORTED, code(std::errc::not_supported)},
+    {ERROR_INVALID_FUNCTION, code(std::errc::not_supported)},
+    {ERROR_NETNAME_DELETED, code(std::errc::network_down)},
+    {ERROR_UNEXP_NET_ERR, code(std::errc::network_down)},
+    {ERROR_SEM_TIMEOUT, code(std::errc::timed_out)},
+    {ERROR_NOT_SAME_DEVICE, code(std::errc::cross_device_link)},
+    {ERROR_DIR_NOT_EMPTY, code(std::errc::directory_not_empty)},
+    {ERROR_FILE_EXISTS, code(std::errc::file_exists)},
+    {ERROR_ALREADY_EXISTS, code(std::errc::file_exists)},
+    {ERROR_INVALID_HANDLE, code(std::errc::bad_file_descriptor)},
+    {ERROR_OPERATION_ABORTED, code(std::errc::operation_canceled)},
+};
+#endif
+
+std::string errno_reason(int value, FileTask task) {
+    for (const Reason& r : kReasons) {
+        if (r.code != value) continue;
+        if (task == FileTask::List && r.list) return r.list;
+        if (task == FileTask::Save && r.save) return r.save;
+        return r.read;
+    }
+    return {};
+}
+
 }  // namespace
 
+const char* const kFileInUse = "文件正被另一个程序打开，请先在 Excel 或 WPS 中关闭它，再合并";
+
+#ifdef _WIN32
+std::string windows_reason(unsigned long code, FileTask task) {
+    for (const WindowsCode& w : kWindowsCodes) {
+        if (w.code != code) continue;
+        if (w.as_errno == 0) return kFileInUse;
+        return errno_reason(w.as_errno, task);
+    }
+    return "系统错误（错误码 " + std::to_string(code) + "）";
+}
+#endif
+
 std::string system_reason(std::error_code error, FileTask task) {
+#ifdef _WIN32
+    // Windows' own codes; the C library's errno values come in the generic category.
+    if (error.category() == std::system_category()) return windows_reason(static_cast<unsigned long>(error.value()), task);
+#endif
     const std::error_condition condition = error.default_error_condition();
     if (condition.category() == std::generic_category()) {
-        for (const Reason& r : kReasons) {
-            if (r.code != condition.value()) continue;
-            if (task == FileTask::List && r.list) return r.list;
-            if (task == FileTask::Save && r.save) return r.save;
-            return r.read;
-        }
+        std::string reason = errno_reason(condition.value(), task);
+        if (!reason.empty()) return reason;
     }
     // No English text from the system, even for a code nobody expects.
     return "系统错误（错误码 " + std::to_string(error.value()) + "）";

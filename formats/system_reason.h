@@ -15,4 +15,13 @@ std::string system_reason(std::error_code code, FileTask task);
 // A C library errno value.
 std::string system_reason(int errno_value, FileTask task);
 
+// The reason for a file another program holds open without sharing it (Excel
+// and WPS hold every workbook they show so): it tells what to do about it.
+extern const char* const kFileInUse;
+
+#ifdef _WIN32
+// A Windows error code, as GetLastError() gives it.
+std::string windows_reason(unsigned long code, FileTask task);
+#endif
+
 }  // namespace formats

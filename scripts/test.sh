@@ -5,13 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-# The Windows branches of the platform code must at least compile. Checked
-# with MinGW on the files that need only standard and Win32 headers; the
-# atomic save is POSIX only and has no Windows branch to check.
-windows_files=(formats/path.cpp formats/file_io.cpp formats/writer/temp_files.cpp formats/writer/big_buffer.cpp
-  console/password_prompt.cpp)
+# The Windows branches of the platform code must at least compile, also where
+# the Windows build and its tests under Wine (scripts/windows.sh) are not run.
+# Checked with MinGW on the files that need only standard and Win32 headers.
+windows_files=(formats/path.cpp formats/file_io.cpp formats/system_reason.cpp formats/writer/temp_files.cpp
+  formats/writer/atomic_save.cpp formats/writer/big_buffer.cpp formats/xlsx_writer/spool.cpp
+  formats/text/windows_iconv.cpp formats/text/gbk_table.cpp formats/text/text_decode.cpp
+  console/console_text.cpp console/main.cpp console/password_prompt.cpp)
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then
-  for f in "${windows_files[@]}"; do x86_64-w64-mingw32-g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. "$f"; done
+  for f in "${windows_files[@]}"; do
+    x86_64-w64-mingw32-g++ -std=c++20 -D_FILE_OFFSET_BITS=64 -fsyntax-only -Wall -Wextra -Werror -I. "$f"
+  done
 else
   echo "x86_64-w64-mingw32-g++ is missing: the Windows branches were not compiled" >&2
 fi

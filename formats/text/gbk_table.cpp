@@ -1,6 +1,10 @@
 #include "formats/text/gbk_table.h"
 
+#ifdef _WIN32
+#include "formats/text/windows_iconv.h"
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,13 @@
 #include "formats/writer/atomic_save.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +26,78 @@ namespace {
 
 [[noreturn]] void fail_errno(int err) { throw std::system_error(err, std::generic_category()); }
 
+#ifdef _WIN32
+[[noreturn]] void fail_windows(DWORD err) { throw std::system_error(static_cast<int>(err), std::system_category()); }
+
+struct TempFile {
+    std::FILE* file;
+    HANDLE handle;  // owned by `file`
+};
+
+// Shared for deletion only: a stop from the console (see TempFileGuard) can
+// then remove the file while it is still open here.
+TempFile create_temp(const std::filesystem::path& target, std::filesystem::path& temp, TempFileGuard& guard) {
+    for (unsigned attempt = 0;; ++attempt) {
+        temp = temp_name_for(target, attempt);
+        guard.cover(temp);
+        const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+            std::FILE* f = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+            if (!f) {
+                const int err = errno;
+                if (fd < 0) ::CloseHandle(h);
+                else ::_close(fd);
+                ::DeleteFileW(temp.c_str());
+                fail_errno(err);
+            }
+            std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+            return {f, h};
+        }
+        const DWORD err = ::GetLastError();
+        guard.release();  // the name may be another save's
+        if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt >= 100) fail_windows(err);
+    }
+}
+
+void finish_file(const TempFile& t) {
+    int err = 0;
+    DWORD windows_err = 0;
+    if (std::fflush(t.file) != 0) err = errno;
+    if (!err && !::FlushFileBuffers(t.handle)) windows_err = ::GetLastError();
+    if (std::fclose(t.file) != 0 && !err && !windows_err) err = errno;
+    if (windows_err) fail_windows(windows_err);
+    if (err) fail_errno(err);
+}
+
+// Whether another program holds `target` open without letting it be
+// replaced, as Excel and WPS hold the workbooks they show. Replacing such a
+// file fails with "access denied", which would send the user looking at
+// permissions instead of at the open workbook.
+bool held_by_another_program(const std::filesystem::path& target) {
+    const HANDLE h = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    const DWORD err = ::GetLastError();
+    return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
+}
+
+// One step, and on disk before it returns: the earlier result is either
+// still there whole or replaced whole.
+void put_in_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    DWORD err = ::GetLastError();
+    if (err == ERROR_ACCESS_DENIED && held_by_another_program(target)) err = ERROR_SHARING_VIOLATION;
+    fail_windows(err);
+}
+
+// MOVEFILE_WRITE_THROUGH already waited for the folder's entry.
+void sync_folder(const std::filesystem::path&) {}
+#else
 struct TempFile {
     std::FILE* file;
     int fd;
@@ -109,12 +187,17 @@ void finish_file(const TempFile& t) {
     if (err) fail_errno(err);
 }
 
+void put_in_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) fail_errno(errno);
+}
+
 void sync_folder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;  // durability of the rename is best effort
     ::fsync(fd);
     ::close(fd);
 }
+#endif
 
 void write_and_rename(const std::filesystem::path& target, const std::function<void(std::FILE*)>& write) {
     std::error_code ec;
@@ -131,7 +214,7 @@ void write_and_rename(const std::filesystem::path& target, const std::function<v
             throw;
         }
         finish_file(t);
-        if (std::rename(temp.c_str(), target.c_str()) != 0) fail_errno(errno);
+        put_in_place(temp, target);
         guard.release();
     } catch (...) {
         std::filesystem::remove(temp, ec);

@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <signal.h>
 #include <unistd.h>
@@ -90,26 +92,67 @@ void remove_stale_temps(const std::filesystem::path& target) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (const std::string& name : folder_names(from_path(folder), ec)) {
         std::uint64_t pid = 0;
-        if (!temp_pid(from_path(it->path().filename()), target_name, pid)) continue;
+        if (!temp_pid(name, target_name, pid)) continue;
         if (pid == own_pid() || process_running(pid)) continue;
+        const fs::path entry = folder / to_path(name);
         std::error_code entry_ec;
-        if (!fs::is_regular_file(it->symlink_status(entry_ec))) continue;
-        const auto written = fs::last_write_time(it->path(), entry_ec);
+        if (!fs::is_regular_file(fs::symlink_status(entry, entry_ec))) continue;
+        const auto written = fs::last_write_time(entry, entry_ec);
         if (entry_ec || now - written < std::chrono::minutes(1)) continue;
-        fs::remove(it->path(), entry_ec);
+        fs::remove(entry, entry_ec);
     }
 }
 
 #ifdef _WIN32
-// Windows ends a console program on Ctrl-C or a closed window from a thread
-// of its own while the file is still open for writing, and an open file
-// cannot be deleted there; the sweep at the next save removes what is left.
-TempFileGuard::TempFileGuard() = default;
-TempFileGuard::~TempFileGuard() = default;
-void TempFileGuard::cover(const std::filesystem::path&) {}
-void TempFileGuard::release() {}
+namespace {
+
+// What the handler reads, from the thread Windows starts for it. Set before
+// the file is created and cleared once it is renamed or gone.
+std::atomic<bool> guard_taken{false};
+std::atomic<bool> armed{false};
+wchar_t temp_path[32768];
+
+// Ctrl-C, Ctrl-Break, a closed console window, logging off and shutting down
+// all come here. The save holds the file open, shared for deletion, so the
+// delete marks it and the system removes it as the process ends. Returning
+// FALSE passes the event on, to end the program as it would have.
+BOOL WINAPI remove_temp_and_stop(DWORD) {
+    if (armed.load()) ::DeleteFileW(temp_path);
+    return FALSE;
+}
+
+}  // namespace
+
+TempFileGuard::TempFileGuard() {
+    bool expected = false;
+    owner_ = guard_taken.compare_exchange_strong(expected, true);
+    if (owner_ && !::SetConsoleCtrlHandler(remove_temp_and_stop, TRUE)) {
+        owner_ = false;
+        guard_taken = false;
+    }
+}
+
+TempFileGuard::~TempFileGuard() {
+    if (!owner_) return;
+    release();
+    ::SetConsoleCtrlHandler(remove_temp_and_stop, FALSE);
+    guard_taken = false;
+}
+
+void TempFileGuard::cover(const std::filesystem::path& temp) {
+    if (!owner_) return;
+    armed = false;
+    const std::wstring& native = temp.native();
+    if (native.size() >= std::size(temp_path)) return;  // longer than any path the system opens
+    std::wmemcpy(temp_path, native.c_str(), native.size() + 1);
+    armed = true;
+}
+
+void TempFileGuard::release() {
+    if (owner_) armed = false;
+}
 #else
 namespace {
 

@@ -19,7 +19,8 @@ void remove_stale_temps(const std::filesystem::path& target);
 
 // While one lives, SIGINT, SIGTERM and SIGHUP (Ctrl-C, kill, a closed
 // terminal) first remove the temporary file it names, then end the program
-// as they would have. Signals the program ignores or handles itself are left
+// as they would have. On Windows the console's Ctrl-C, Ctrl-Break and closed
+// window do the same; there the file must be open shared for deletion. Signals the program ignores or handles itself are left
 // so. One save at a time is guarded; one made while another is under way
 // goes without.
 class TempFileGuard {

@@ -1,11 +1,100 @@
 #include "run_program.h"
 
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+
+namespace console_test {
+
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+// One argument as CommandLineToArgvW takes it apart again.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+struct Pipe {
+    HANDLE read = nullptr, write = nullptr;
+    explicit Pipe(bool child_reads) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        if (!::CreatePipe(&read, &write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+        // Only the child's end is inherited.
+        ::SetHandleInformation(child_reads ? write : read, HANDLE_FLAG_INHERIT, 0);
+    }
+};
+
+void drain(HANDLE from, std::string& into) {
+    char buf[4096];
+    DWORD got = 0;
+    while (::ReadFile(from, buf, sizeof buf, &got, nullptr) && got > 0) into.append(buf, got);
+    ::CloseHandle(from);
+}
+
+}  // namespace
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+    Pipe in(true), out(false), err(false);
+    std::wstring command = quoted(wide(program));
+    for (const auto& a : args) command += L" " + quoted(wide(a));
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = in.read;
+    start.hStdOutput = out.write;
+    start.hStdError = err.write;
+    PROCESS_INFORMATION process{};
+    const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                          nullptr, &start, &process);
+    ::CloseHandle(in.read);
+    ::CloseHandle(out.write);
+    ::CloseHandle(err.write);
+    if (!started) throw std::runtime_error("cannot start " + program);
+    Outcome o;
+    std::thread err_reader(drain, err.read, std::ref(o.err));
+    DWORD written = 0;
+    // The program may have ended before reading; its outcome tells why.
+    if (!input.empty()) ::WriteFile(in.write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    ::CloseHandle(in.write);
+    drain(out.read, o.out);
+    err_reader.join();
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    o.status = static_cast<int>(code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return o;
+}
+
+}  // namespace console_test
+#else
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace console_test {
 
@@ -76,3 +165,4 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
 }
 
 }  // namespace console_test
+#endif

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "formats/csv_reader.h"
 #include "support/temp_dir.h"
@@ -100,7 +103,11 @@ TEST(CsvRead, DecodesEachEncodingFilesComeIn) {
 
     // GB18030: what GBK lacks, in four bytes (U+20000 and U+3400) and in two
     // (U+4DAE, in a person's name), beside GBK's own characters and its euro
-    // sign 0x80. "姓名,备注\n刘䶮,𠀀㐀€\n".
+    // sign 0x80. "姓名,备注\n刘䶮,𠀀㐀€\n". Windows decodes it through its
+    // code page 54936, which Wine lacks.
+#ifdef _WIN32
+    if (!::IsValidCodePage(54936)) GTEST_SKIP() << "this Windows has no GB18030 code page (Wine has none)";
+#endif
     write_file(dir / "gb18030.csv",
                "\xD0\xD5\xC3\xFB,\xB1\xB8\xD7\xA2\n\xC1\xF5\xFE\x9F,\x95\x32\x82\x36\x81\x39\xEE\x39\x80\n");
     EXPECT_EQ(formats::read_csv(dir / "gb18030.csv"), text_rows({{"姓名", "备注"}, {"刘䶮", "𠀀㐀€"}}));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "formats/text/windows_iconv.h"
+#else
 #include <iconv.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -88,6 +92,9 @@ TEST(GbkDecode, AgreesWithIconvOnMixedText) {
 // pair and byte alone that GBK decodes comes out the same. What GBK refuses,
 // GB18030 decodes as iconv's own GB18030 does, or refuses at the same byte.
 TEST(Gb18030Decode, IsGbkWhereGbkDecodesAndIconvsGb18030Beyond) {
+    const iconv_t probe = iconv_open("UTF-8", "GB18030");
+    if (probe == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no GB18030 converter here (Wine has no code page 54936)";
+    iconv_close(probe);
     PlainIconv gb18030("GB18030");
     int differences = 0;
     const auto check = [&](const std::string& bytes) {

@@ -3,6 +3,7 @@
 #include "engine/excel_merge.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/xlrd_read.h"
 
 using engine_test::text_rows;
 using formats::Rows;
@@ -28,6 +29,7 @@ Rows csv_merge_of(const std::vector<std::string>& files, int n) {
 
 // The stacking rule, through the merge that feeds it plain text.
 TEST(CsvMerge, StacksFilesDroppingHeaders) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const std::vector<std::string> three = {"h\na1\na2\n", "h\nb1\n", "h\nc1\nc2\nc3\n"};
     const struct {
         const char* what;
@@ -50,6 +52,7 @@ TEST(CsvMerge, StacksFilesDroppingHeaders) {
 }
 
 TEST(CsvMerge, KeepsTextAsWrittenInEitherEncoding) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Rows rows = csv_merge_of(
         {
             // GBK: "姓名,编号" / "\"张三, 李四\",007"

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -8,6 +12,7 @@
 #include "formats/path.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/xlrd_read.h"
 
 using engine_test::failure_of;
 using engine_test::output_path;
@@ -44,6 +49,25 @@ std::string good_input(Kind kind, const std::string& path) {
 }
 std::string bad_input(Kind kind) { return kind == Kind::Csv ? "h\n\x81 \n" : "这只是一段文字"; }
 
+#ifdef _WIN32
+// Windows tells no one of a file being opened. Held without sharing, the files
+// make a merge that tried to open them fail on them instead.
+class OpenWatch {
+public:
+    OpenWatch() = default;
+    ~OpenWatch() {
+        for (HANDLE h : held_) ::CloseHandle(h);
+    }
+    void watch(const std::string& path) {
+        held_.push_back(::CreateFileW(formats::to_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    bool any_opened() const { return false; }
+
+private:
+    std::vector<HANDLE> held_;
+};
+#else
 // Watches files for being opened.
 class OpenWatch {
 public:
@@ -58,6 +82,7 @@ public:
 private:
     int fd_;
 };
+#endif
 
 }  // namespace
 
@@ -83,6 +108,7 @@ TEST(MergeFailure, EarlierResultSurvivesEveryFailure) {
 }
 
 TEST(MergeFailure, ThirdOfFiveStopsTheMergeBeforeTheRest) {
+    SKIP_WITHOUT_PYTHON_READERS();
     for (Kind kind : {Kind::Csv, Kind::Xls}) {
         TempDir dir;
         // The order a person reads them in, which neither the listing nor code
@@ -125,6 +151,7 @@ TEST(MergeFailure, FolderThatCannotBeListedIsNotWrapped) {
 // The .xls format holds 65,536 rows and 256 columns; a merge past either stops
 // and names the file instead of cutting the sheet short.
 TEST(MergeFailure, SheetLimitsStopTheMergeNamingTheFile) {
+    SKIP_WITHOUT_PYTHON_READERS();
     std::string full;
     for (int i = 0; i < 65536; ++i) full += std::to_string(i) + "\n";
     {

@@ -20,14 +20,25 @@ TEST(Frame, ExtensionRule) {
 
 TEST(Frame, JoinRule) {
     EXPECT_EQ(join_folder("", "合并表.xls"), "合并表.xls");
-    EXPECT_EQ(join_folder("/d", "x"), "/d/x");
     EXPECT_EQ(join_folder("/d/", "x"), "/d/x");
+#ifdef _WIN32
+    EXPECT_EQ(join_folder(R"(C:\d)", "x"), R"(C:\d\x)");
+    EXPECT_EQ(join_folder(R"(C:\d\)", "x"), R"(C:\d\x)");
+    EXPECT_EQ(join_folder("/d", "x"), R"(/d\x)");
+#else
+    EXPECT_EQ(join_folder("/d", "x"), "/d/x");
+    EXPECT_EQ(join_folder("/d\\", "x"), "/d\\/x");  // a backslash is part of a Linux name
+#endif
 }
 
 TEST(Frame, NoFolderFailsAtConstruction) {
     EXPECT_THROW(excel_merge(std::nullopt), std::runtime_error);
     const excel_merge m(std::string("/tmp/x"));
+#ifdef _WIN32
+    EXPECT_EQ(m._save_path, R"(/tmp/x\合并表.xls)");
+#else
     EXPECT_EQ(m._save_path, "/tmp/x/合并表.xls");
+#endif
 }
 
 // Progress counts files, starting at (0, total) before the first is read and

@@ -13,6 +13,7 @@
 #include "engine/natural_order.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/xlrd_read.h"
 
 using engine_test::Book;
 using formats::Cell;
@@ -68,6 +69,7 @@ Rows sheet_of(const Folder& f) {
 // Every kept row names its file; the header rows the first file keeps are
 // labelled as a header, as many as the stacking rule drops from later files.
 TEST(SourceColumn, NamesTheFileOfEveryRow) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const struct {
         const char* what;
         std::vector<std::string> files;
@@ -98,6 +100,7 @@ TEST(SourceColumn, NamesTheFileOfEveryRow) {
 // labels only the header rows it keeps (it drops two title lines of the first
 // document), and a sheet-per-workbook merge has no use for the option.
 TEST(SourceColumn, WorkbookAndXmlMerges) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Folder books({"一月.xls", "二月.xlsx"}, {{{{t("名称"), t("金额")}, {t("苹果"), 3.5}}},
                                                          {{{t("名称"), t("金额")}, {t("梨"), 2.0}}}});
     excel_merge(books.dir.path(), kSource).workbook_merge(1);
@@ -123,6 +126,7 @@ TEST(SourceColumn, WorkbookAndXmlMerges) {
 // Columns go under the header of the same text, wherever they stand; a new
 // header opens a column at the right, named in the header row.
 TEST(AlignHeaders, PlacesColumnsByHeaderText) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const struct {
         const char* what;
         std::vector<std::string> files;
@@ -192,6 +196,7 @@ TEST(AlignHeaders, PlacesColumnsByHeaderText) {
 // A numeric header in one workbook matches the same header typed as text in
 // another; with the source column, the aligned columns start at the second.
 TEST(AlignHeaders, WorkbooksWithSourceColumn) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Folder f({"一月.xlsx", "二月.xls"}, {{{{t("名称"), 2024.0}, {t("苹果"), 3.0}}},
                                                       {{{t("2024"), t("名称"), t("新")}, {2.0, t("梨"), t("x")}}}});
     MergeOptions both = kAlign;
@@ -212,6 +217,7 @@ TEST(AlignHeaders, WorkbooksWithSourceColumn) {
 
 // Only fields a person reads as plain numbers become numbers.
 TEST(Numbers, CsvFieldsThatArePlainNumbers) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Folder f({"值\n\"1,234.50\"\n-15\n+3\n0.5\n0\n-0\n\"1,234,567.891\"\n123456789012345\n"
                     "007\n\"0,123\"\n1234567890123456\n\"1,23\"\n\"1234,567\"\n.5\n5.\n1e5\n 12\n15%\n¥12\n"});
     excel_merge(f.dir.path(), with([](MergeOptions& o) { o.numbers = true; })).workbook_csv_merge(1);
@@ -225,6 +231,7 @@ TEST(Numbers, CsvFieldsThatArePlainNumbers) {
 // File names made into sheet names: forbidden characters replaced, cut to 31
 // characters, a name taken (letter case aside) numbered.
 TEST(SheetNames, NamedAfterTheirFiles) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const std::string long_name(40, 'a');
     const Folder f({"一月[草稿].xls", "Book.xlsx", "book.xls", long_name + ".xls", long_name + "b.xlsx", "'引号'.xls"},
                            std::vector<Book>(6, Book{{{t("x")}}}));
@@ -252,6 +259,7 @@ TEST(SheetNames, NamedAfterTheirFiles) {
 // Always on: each column as wide as its widest value, CJK characters counting
 // two, at most 60; a column with nothing to show keeps the default width.
 TEST(ColumnWidths, EachColumnAsWideAsItsWidestValue) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Folder f({"公司,编号,备注,,金额\n北京某某科技有限公司第1分公司,7,\"第一行\nsecond line\",,1234.5\n"
                     "上海," + std::string(80, 'x') + ",短,,-0.125\n"});
     excel_merge(f.dir.path()).workbook_csv_merge(1);
@@ -295,6 +303,7 @@ std::string formatted_books(const std::vector<std::string>& paths, const std::ve
 // patterns travel from .xls and .xlsx alike, whether cells are placed as read
 // (stacked, one sheet per workbook) or moved (by header, after a source column).
 TEST(KeepFormats, CellsShowWhatTheirSourcesShowed) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const std::vector<Shown> cells = {
         {0.155, "0.00%", false},       {1234.5, "\"¥\"#,##0.00", false},     {1234567, "#,##0", false},
         {3.14159, "0.000", false},     {45296, "yyyy\"年\"m\"月\"d\"日\"", true}, {0.75, "hh:mm", true},
@@ -340,6 +349,7 @@ TEST(KeepFormats, CellsShowWhatTheirSourcesShowed) {
 // More distinct codes than an .xls workbook holds: the rest show in General,
 // and the merge goes through.
 TEST(KeepFormats, PastTheFormatLimitTheRestFallBack) {
+    SKIP_WITHOUT_PYTHON_READERS();
     std::vector<Shown> cells;
     for (int i = 0; i < 240; ++i) cells.push_back({1.5, "0.0\"" + std::to_string(i) + "\"", false});
     Folder f;
@@ -356,6 +366,7 @@ TEST(KeepFormats, PastTheFormatLimitTheRestFallBack) {
 // workbook names) become numbers in the workbook merges too; text cells of
 // real workbooks and typed XML Spreadsheet cells stay as their files typed them.
 TEST(Numbers, FieldsOfHtmlAndTextInputsButNotTypedCells) {
+    SKIP_WITHOUT_PYTHON_READERS();
     Folder f({"真.xlsx"}, {Book{{{t("金额")}, {t("3,000")}}}});
     testing_support::write_file(f.dir / "网页.xls",
                                 "<html><body><table><tr><td>金额</td></tr><tr><td>1,234.50</td></tr>"

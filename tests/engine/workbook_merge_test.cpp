@@ -7,6 +7,7 @@
 #include "formats/xls_writer.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/xlrd_read.h"
 
 using engine_test::Book;
 using formats::Cell;
@@ -38,6 +39,7 @@ const std::vector<Book> kBooks = {
 }  // namespace
 
 TEST(WorkbookMerge, StacksFirstSheetsOfBothFormats) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     lay_out(dir, kBooks);
     excel_merge(dir.path()).workbook_merge(1);
@@ -49,6 +51,7 @@ TEST(WorkbookMerge, StacksFirstSheetsOfBothFormats) {
 }
 
 TEST(WorkbookMerge, RunningAgainReplacesTheEarlierResultWithoutReadingIt) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     lay_out(dir, {kBooks[1]});
     excel_merge(dir.path()).workbook_merge(1);
@@ -58,6 +61,7 @@ TEST(WorkbookMerge, RunningAgainReplacesTheEarlierResultWithoutReadingIt) {
 }
 
 TEST(SheetsMerge, CopiesEachFirstSheetWhole) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     lay_out(dir, {kBooks[1], kBooks[0], kBooks[2]});
     excel_merge(dir.path()).workbook_sheets_merge();
@@ -76,6 +80,7 @@ TEST(SheetsMerge, CopiesEachFirstSheetWhole) {
 // statement, an XML Spreadsheet bill, Excel's own "Unicode text" and comma
 // text in GB18030, each with a header row, all merged onto one sheet.
 TEST(WorkbookMerge, ReadsFilesThatOnlyLookLikeWorkbooks) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     std::filesystem::copy_file(formats::to_path(SOURCE_DIR "/tests/corpus/calamine/temperature.xlsx"),
                                formats::to_path(dir / "1 工作簿.xlsx"));
@@ -133,6 +138,7 @@ void write_numbers(const std::string& path, std::uint32_t count) {
 // sheet's 65,536 rows must come out as when whole files were placed: the
 // second file fills the sheet exactly, or overflows it by one row.
 TEST(WorkbookMerge, HeaderRowsAndTheSheetLimitHoldWhileStacking) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const struct {
         int n;
         std::uint32_t second_rows;

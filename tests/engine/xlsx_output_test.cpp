@@ -11,12 +11,14 @@
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 #include "support/rows_text.h"
+#include "support/xlrd_read.h"
 
 using formats::Rows;
 using testing_support::trimmed;
 using testing_support::TempDir;
 
 TEST(XlsxOutput, SameSheetsAsTheXlsOutput) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     testing_support::write_file(dir / "一月.csv", "日期,名称,金额\n2024-01-05,苹果,\"1,234.5\"\n ,梨 ,7\n");
     testing_support::write_file(dir / "二月.csv", "日期,金额,备注,名称\n2024-02-01,3,很长的一段备注文字,桃\n");
@@ -62,6 +64,7 @@ TEST(XlsxOutput, SameSheetsAsTheXlsOutput) {
 // Past 256 columns, the .xls merge stops with the way out named; the .xlsx
 // merge holds them.
 TEST(XlsxOutput, HoldsWhatAnXlsSheetCannot) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     std::string wide;
     for (int c = 0; c < 300; ++c) wide += (c ? "," : "") + std::to_string(c);

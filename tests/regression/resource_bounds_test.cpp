@@ -76,6 +76,7 @@ TEST(SsmlCellBound, FarRightCellsCannotExhaustMemory) {
 // A zip directory of millions of entries costs memory before any part is
 // read; one entry past the limit is refused by count alone.
 TEST(ZipEntryBound, PackageWithTooManyEntriesIsRefused) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string path = dir / "many.xlsx";
     const std::string count = std::to_string(formats::xlsx::kMaxEntries + 1);

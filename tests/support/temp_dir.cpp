@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -12,11 +13,22 @@
 namespace testing_support {
 
 TempDir::TempDir(const std::string& prefix) {
+#ifdef _WIN32
+    const std::string base = formats::from_path(std::filesystem::temp_directory_path()) + "\\" + prefix + "-";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::string candidate = base + std::to_string(random() % 1000000000u);
+        std::error_code ec;
+        if (std::filesystem::create_directory(formats::to_path(candidate), ec)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
     std::string tmpl = formats::from_path(std::filesystem::temp_directory_path()) + "/" + prefix + "-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
+#endif
 }
 
 TempDir::~TempDir() {

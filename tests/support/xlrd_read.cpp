@@ -1,6 +1,8 @@
 #include "support/xlrd_read.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,11 @@ std::string shell_quote(const std::string& s) {
     return out + "'";
 }
 
+#ifdef _WIN32
+std::string run_command(const std::string& command, int*) {
+    throw std::runtime_error(std::string(kNoPythonHere) + ": " + command);
+}
+#else
 std::string run_command(const std::string& command, int* status) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("cannot run: " + command);
@@ -64,6 +71,7 @@ std::string run_command(const std::string& command, int* status) {
     if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
 }
+#endif
 
 std::vector<XlrdSheet> read_with_xlrd(const std::string& path) {
     int status = 0;

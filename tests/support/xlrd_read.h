@@ -29,6 +29,19 @@ std::vector<XlrdSheet> read_with_openpyxl(const std::string& path, bool with_wid
 // The sheets of the lines tests/support/xlrd_dump.py prints.
 std::vector<XlrdSheet> parse_sheet_dump(const std::string& dump);
 
+// Whether the python3 readers can be run: not in the Windows build, whose
+// tests run under Wine without them.
+#ifdef _WIN32
+inline constexpr bool kPythonReaders = false;
+#else
+inline constexpr bool kPythonReaders = true;
+#endif
+inline constexpr const char* kNoPythonHere = "python3 and its readers are Linux tools, not run under Windows";
+
+// At the start of a test (or its fixture's SetUp) that reads back through python3.
+#define SKIP_WITHOUT_PYTHON_READERS() \
+    if (!testing_support::kPythonReaders) GTEST_SKIP() << testing_support::kNoPythonHere
+
 // Runs a shell command and returns its standard output; `status` gets the exit code.
 std::string run_command(const std::string& command, int* status = nullptr);
 

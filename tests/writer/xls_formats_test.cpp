@@ -21,6 +21,7 @@ namespace {
 // Kept formats travel to the cells that name them; one code is one format,
 // and General, or a text cell, asks for none.
 TEST(NumberFormats, CellsShowTheirCodes) {
+    SKIP_WITHOUT_PYTHON_READERS();
     formats::XlsWorkbook book;
     const FormatId percent = book.number_format("0.00%");
     const FormatId yuan = book.number_format("\"¥\"#,##0.00;[Red]\"¥\"-#,##0.00");
@@ -52,6 +53,7 @@ TEST(NumberFormats, CellsShowTheirCodes) {
 // date never shows as a bare serial. Codes known to Excel by number need no
 // record and are never refused.
 TEST(NumberFormats, PastTheLimitCellsFallBack) {
+    SKIP_WITHOUT_PYTHON_READERS();
     formats::XlsWorkbook book;
     auto& sheet = book.add_sheet("合并表");
     const std::size_t room = book.limits().number_formats;
@@ -72,6 +74,7 @@ TEST(NumberFormats, PastTheLimitCellsFallBack) {
 }
 
 TEST(ColumnWidths, SetWidthsReadBack) {
+    SKIP_WITHOUT_PYTHON_READERS();
     formats::XlsWorkbook book;
     auto& sheet = book.add_sheet("合并表");
     sheet.write(0, 0, 1.0);

@@ -60,6 +60,7 @@ TEST(Limits, SheetNamesExcelRefuses) {
 }
 
 TEST(Limits, RefusedWritesLeaveTheWorkbookIntact) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     formats::XlsWorkbook wb;
     auto& s = wb.add_sheet("合并表");

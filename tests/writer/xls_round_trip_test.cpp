@@ -134,6 +134,7 @@ void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
 class RoundTrip : public ::testing::TestWithParam<NamedCase> {};
 
 TEST_P(RoundTrip, XlrdReadsBackTheSameValues) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Case c = GetParam().make();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
@@ -171,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundTrip,
 // Overwriting, including with an empty value, keeps only the last write; the
 // strings it orphans stay harmless in the table.
 TEST(RoundTripOverwrite, LaterWriteWins) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "o.xls";
     formats::XlsWorkbook wb;
@@ -207,6 +209,7 @@ namespace {
 // A BIFF number cannot hold NaN or an infinity; Excel would show garbage, so
 // such values arrive as #NUM!, dates included.
 TEST(RoundTripNonFinite, BecomesNumError) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "n.xls";
     formats::XlsWorkbook wb;

@@ -1,10 +1,11 @@
 // Saving replaces the target in one step or not at all.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,8 @@ namespace {
 
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(formats::to_path(folder)))
+        names.push_back(formats::from_path(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -49,6 +51,7 @@ void fill(formats::XlsWorkbook& wb, int rows) {
 }
 
 TEST(Save, ReplacesAnEarlierFileAndLeavesNothingElse) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
     testing_support::write_file(path, "an earlier result");
@@ -65,7 +68,7 @@ TEST(Save, ReplacesAnEarlierFileAndLeavesNothingElse) {
 TEST(Save, TargetThatIsAFolderIsLeftAlone) {
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
-    fs::create_directory(path);
+    fs::create_directory(formats::to_path(path));
     testing_support::write_file(path + "/inside.txt", "x");
     formats::XlsWorkbook wb;
     fill(wb, 1);
@@ -96,6 +99,9 @@ TEST(Save, ReadOnlyFolderIsNamed) {
     EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
+// Full disks and stopped or killed saves are made with Linux's resource
+// limits, signals and fork(); the Windows save has tests of its own.
+#ifndef _WIN32
 // A write that fails part way (here a file-size limit standing in for a full
 // disk) keeps the earlier file byte for byte and removes the temporary one.
 TEST(SaveDeathTest, FailedWriteKeepsTheEarlierFile) {
@@ -184,5 +190,6 @@ TEST(Save, StaleTemporaryFilesOfDeadProcessesAreSwept) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(dir.path()), expected);
 }
+#endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "formats/file_io.h"
 #include "formats/xls/xls_reader.h"
 #include "support/corpus.h"
+#include "support/xlrd_read.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ std::string mismatch(const Cell& got, char kind, const std::string& value) {
 }
 
 TEST(XlsCorpus, EveryFileReadsOrFailsClearlyAndMatchesTheOracle) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const auto files = testing_support::corpus_files({".xls"});
     ASSERT_GT(files.size(), 40u);
     const auto dumps = testing_support::load_corpus_dumps(files);

@@ -11,6 +11,7 @@
 
 #include "formats/workbook_reader.h"
 #include "support/corpus.h"
+#include "support/xlrd_read.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ bool matches(const Cell& got, const DumpCell& want) {
 }
 
 TEST(XlsxCorpus, EveryWorkbookReadsOrFailsClearlyAndMatchesTheOracle) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const auto files = testing_support::corpus_files({".xlsx", ".xlsm"});
     ASSERT_GT(files.size(), 50u);
     const auto dumps = testing_support::load_corpus_dumps(files);

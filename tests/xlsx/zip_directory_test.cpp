@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +22,11 @@ namespace {
 
 using testing_support::failure_of;
 
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
 // Counts the calls into the C library's mktime() from anywhere in the
 // process, and passes them on.
 std::atomic<int> mktime_calls{0};
@@ -32,6 +39,7 @@ extern "C" std::time_t mktime(std::tm* tm) {
     static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mktime"));
     return real(tm);
 }
+#endif
 
 namespace {
 
@@ -124,6 +132,7 @@ TEST(ZipDirectory, DamagedDirectoryIsRefused) {
         EXPECT_EQ(failure_of([&] { formats::xlsx::ZipPackage(c.bytes, "b.xlsx").read("a.xml"); }), c.message);
 }
 
+#ifndef _WIN32
 // With TZ unset, glibc's mktime() looks at /etc/localtime again on every
 // call; a directory read that converted each entry's time spent a sixth of a
 // merge of many small workbooks there. Entry times mean nothing to a merge.
@@ -139,5 +148,6 @@ TEST(ZipDirectory, EntryTimesAreNeverConverted) {
     EXPECT_EQ(mktime_calls.load(), 0);
     if (tz) ::setenv("TZ", saved.c_str(), 1);
 }
+#endif
 
 }  // namespace

@@ -44,6 +44,7 @@ private:
 }  // namespace
 
 TEST(XlsxRoundTrip, EveryKindOfCellReadsBackAlike) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xlsx";
     formats::XlsxWorkbook book;
@@ -143,6 +144,7 @@ TEST(XlsxRoundTrip, TextXmlCannotCarryAsItIsComesBackWhole) {
 // row already stored (a header found in a later file, an input listing its
 // rows out of order, sheets written in turns) is merged in at the save.
 TEST(XlsxRoundTrip, CellsComingInAnyOrderLandInTheirPlaces) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "o.xlsx";
     formats::XlsxWorkbook book;
@@ -176,6 +178,7 @@ TEST(XlsxRoundTrip, CellsComingInAnyOrderLandInTheirPlaces) {
 }
 
 TEST(XlsxRoundTrip, HundredThousandRowsReadBackCellForCell) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "big.xlsx";
     formats::XlsxWorkbook book;

@@ -22,6 +22,7 @@ std::string listing(const std::string& path) {
 }  // namespace
 
 TEST(ZipWriter, Zip64WhereSizesOrCountsPassThePlainRecords) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "z.zip";
     formats::xlsx_writer::PieceCompressor compressor;

@@ -255,6 +255,7 @@ TEST(PlainScanner, HtmlElementPairs) {
 // Documents as real exports write them must take the fast way, and give
 // exactly the rows the HTML parser gives.
 TEST(PlainScanner, ExportsAreReadAlike) {
+    SKIP_WITHOUT_PYTHON_READERS();
     SKIP_UNLESS_SCANNER_IN_USE();
     std::vector<std::pair<std::string, std::string>> docs;
     for (const auto& entry : std::filesystem::directory_iterator(SOURCE_DIR "/fuzz/seeds/ssml"))

@@ -10,6 +10,7 @@
 #include "engine/merge_fixture.h"
 #include "formats/path.h"
 #include "support/temp_dir.h"
+#include "support/xlrd_read.h"
 
 using engine_test::failure_of;
 using engine_test::output_of;
@@ -73,6 +74,7 @@ Rows xml_merge_of(const std::vector<std::string>& documents, int n) {
 // The first contributing document loses its last row and its first two, the
 // later ones their last row and their headers by `n`.
 TEST(XmlMerge, StacksDocuments) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const std::vector<std::string> two = {numbered_document("a", 10), numbered_document("b", 10)};
     const Rows first = numbered_rows("a", 3, 9);
     const struct {
@@ -97,6 +99,7 @@ TEST(XmlMerge, StacksDocuments) {
 // Cells keep their type and their column; a row without cells keeps its
 // place; a second worksheet continues the same list of rows.
 TEST(XmlMerge, TypedCellsInTheirColumns) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const std::string doc =
         "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
@@ -163,6 +166,7 @@ Rows scraped_rows(const std::string& folder, int n) {
 // long-standing regular-expression scrape gives, with character references
 // decoded rather than left as markup.
 TEST(XmlMerge, BillExportsMatchTheScrape) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     int status = 0;
     const std::string gen = testing_support::run_command(
