@@ -15,14 +15,14 @@ def name_of(book, i):
     return book["names"][i] if "names" in book else "S%d" % (i + 1)
 
 
-def write_xlsx(path, sheets, spec):
+def write_xlsx(path, sheets, layout):
     import openpyxl
     book = openpyxl.Workbook()
     book.remove(book.active)
     for i, rows in enumerate(sheets):
-        sheet = book.create_sheet(name_of(spec, i))
-        if "states" in spec:
-            sheet.sheet_state = spec["states"][i]
+        sheet = book.create_sheet(name_of(layout, i))
+        if "states" in layout:
+            sheet.sheet_state = layout["states"][i]
         for r, row in enumerate(rows):
             for c, value in enumerate(row):
                 if isinstance(value, dict):
@@ -30,7 +30,7 @@ def write_xlsx(path, sheets, spec):
                     cell.number_format = value["format"]
                 elif value is not None:
                     sheet.cell(row=r + 1, column=c + 1, value=value)
-    for index, name in spec.get("charts", []):
+    for index, name in layout.get("charts", []):
         from openpyxl.chart import BarChart, Reference
         chart = BarChart()
         first = book.worksheets[0]
@@ -39,14 +39,14 @@ def write_xlsx(path, sheets, spec):
     book.save(path)
 
 
-def write_xls(path, sheets, spec):
+def write_xls(path, sheets, layout):
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
     styles = {}
     for i, rows in enumerate(sheets):
-        sheet = book.add_sheet(name_of(spec, i))
-        if "states" in spec:
-            sheet.visibility = {"visible": 0, "hidden": 1, "veryHidden": 2}[spec["states"][i]]
+        sheet = book.add_sheet(name_of(layout, i))
+        if "states" in layout:
+            sheet.visibility = {"visible": 0, "hidden": 1, "veryHidden": 2}[layout["states"][i]]
         for r, row in enumerate(rows):
             for c, value in enumerate(row):
                 if isinstance(value, dict):
@@ -57,8 +57,8 @@ def write_xls(path, sheets, spec):
                 elif value is not None:
                     sheet.write(r, c, value)
     book.save(path)
-    if spec.get("dialogs"):
-        mark_dialogs(path, spec["dialogs"])
+    if layout.get("dialogs"):
+        mark_dialogs(path, layout["dialogs"])
 
 
 def mark_dialogs(path, indexes):
