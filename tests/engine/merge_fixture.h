@@ -1,9 +1,11 @@
 #pragma once
 // Folders of input files for the merge tests.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/merge_options.h"
 #include "formats/cell.h"
 #include "support/failure_of.h"
 #include "support/xlrd_read.h"
@@ -12,6 +14,17 @@ namespace engine_test {
 
 // Sheets of a workbook, first sheet first.
 using Book = std::vector<formats::Rows>;
+
+// A text cell, and the empty cell, for tables of expected rows.
+inline formats::Cell t(const std::string& s) { return s; }
+inline const formats::Cell kEmpty{};
+
+// Options with `set` applied to the defaults.
+inline MergeOptions with(const std::function<void(MergeOptions&)>& set) {
+    MergeOptions o;
+    set(o);
+    return o;
+}
 
 // Rows of text cells, compactly.
 formats::Rows text_rows(std::initializer_list<std::initializer_list<const char*>> rows);

@@ -11,14 +11,14 @@
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 
+using engine_test::t;
+using engine_test::kEmpty;
 using formats::Cell;
 using formats::Rows;
 using testing_support::TempDir;
 
 namespace {
 
-Cell t(const std::string& s) { return s; }
-const Cell kEmpty{};
 
 MergeOptions report_with(bool totals, bool dedupe, bool align = false) {
     MergeOptions o;

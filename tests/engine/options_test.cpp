@@ -16,6 +16,9 @@
 #include "support/xlrd_read.h"
 
 using engine_test::Book;
+using engine_test::t;
+using engine_test::kEmpty;
+using engine_test::with;
 using formats::Cell;
 using formats::Row;
 using formats::Rows;
@@ -23,8 +26,6 @@ using testing_support::TempDir;
 
 namespace {
 
-Cell t(const std::string& s) { return s; }
-const Cell kEmpty{};
 
 // Files laid out so that the i-th file in merge order holds the i-th content; `names`
 // gives the name each got, in that order.
@@ -49,11 +50,6 @@ struct Folder {
     }
 };
 
-MergeOptions with(const std::function<void(MergeOptions&)>& set) {
-    MergeOptions o;
-    set(o);
-    return o;
-}
 
 const MergeOptions kSource = with([](MergeOptions& o) { o.source_column = true; });
 const MergeOptions kAlign = with([](MergeOptions& o) { o.align_headers = true; });

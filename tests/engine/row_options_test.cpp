@@ -11,6 +11,8 @@
 #include "support/temp_dir.h"
 
 using engine_test::Book;
+using engine_test::t;
+using engine_test::with;
 using formats::Cell;
 using formats::Row;
 using formats::Rows;
@@ -18,13 +20,7 @@ using testing_support::TempDir;
 
 namespace {
 
-Cell t(const std::string& s) { return s; }
 
-MergeOptions with(const std::function<void(MergeOptions&)>& set) {
-    MergeOptions o;
-    set(o);
-    return o;
-}
 
 const MergeOptions kTotals = with([](MergeOptions& o) { o.drop_totals = true; });
 const MergeOptions kDedupe = with([](MergeOptions& o) { o.dedupe = true; });

@@ -11,13 +11,13 @@
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
 
+using engine_test::t;
 using formats::Cell;
 using formats::Rows;
 using testing_support::TempDir;
 
 namespace {
 
-Cell t(const std::string& s) { return s; }
 
 // One sheet of a test workbook: its name, its state ("visible", "hidden",
 // "veryHidden") and its rows of text.
