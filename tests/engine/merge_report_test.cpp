@@ -19,7 +19,6 @@ using testing_support::TempDir;
 
 namespace {
 
-
 MergeOptions report_with(bool totals, bool dedupe, bool align = false) {
     MergeOptions o;
     o.report = true;

@@ -26,7 +26,6 @@ using testing_support::TempDir;
 
 namespace {
 
-
 // Files laid out so that the i-th file in merge order holds the i-th content; `names`
 // gives the name each got, in that order.
 struct Folder {
@@ -49,7 +48,6 @@ struct Folder {
         engine_test::write_books(placed);
     }
 };
-
 
 const MergeOptions kSource = with([](MergeOptions& o) { o.source_column = true; });
 const MergeOptions kAlign = with([](MergeOptions& o) { o.align_headers = true; });

@@ -20,8 +20,6 @@ using testing_support::TempDir;
 
 namespace {
 
-
-
 const MergeOptions kTotals = with([](MergeOptions& o) { o.drop_totals = true; });
 const MergeOptions kDedupe = with([](MergeOptions& o) { o.dedupe = true; });
 

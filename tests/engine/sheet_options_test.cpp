@@ -18,7 +18,6 @@ using testing_support::TempDir;
 
 namespace {
 
-
 // One sheet of a test workbook: its name, its state ("visible", "hidden",
 // "veryHidden") and its rows of text.
 struct Sheet {
