@@ -1,6 +1,5 @@
 #include "engine/folder_tree.h"
 
-#include <filesystem>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -18,23 +17,17 @@ void fail_to_list(const std::string& folder, const std::error_code& ec) {
 namespace {
 
 void walk(const std::string& folder, const std::string& relative, std::vector<TreeFile>& files) {
-    namespace fs = std::filesystem;
     std::error_code ec;
-    fs::directory_iterator it(formats::to_path(folder), ec);
+    std::vector<formats::FolderEntry> entries = formats::folder_entries(folder, ec);
+    if (ec) fail_to_list(folder, ec);
     std::vector<std::string> names;
     std::unordered_set<std::string> folders;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = formats::from_path(it->path().filename());
-        std::error_code kind_ec;
-        if (it->is_symlink(kind_ec)) {
-            // Followed, a link to a folder above would repeat the tree without end.
-            if (it->is_directory(kind_ec)) continue;
-        } else if (it->is_directory(kind_ec)) {
-            folders.insert(name);
-        }
-        names.push_back(std::move(name));
+    for (formats::FolderEntry& entry : entries) {
+        // Followed, a link to a folder above would repeat the tree without end.
+        if (entry.is_link && entry.is_folder) continue;
+        if (entry.is_folder) folders.insert(entry.name);
+        names.push_back(std::move(entry.name));
     }
-    if (ec) fail_to_list(folder, ec);
     sort_naturally(names);
     for (std::string& name : names) {
         std::string path = formats::join_path(folder, name);

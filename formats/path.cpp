@@ -60,9 +60,9 @@ std::string join_path(const std::string& folder, const std::string& name) {
 #endif
 }
 
-std::vector<std::string> folder_names(const std::string& folder, std::error_code& error) {
+std::vector<FolderEntry> folder_entries(const std::string& folder, std::error_code& error) {
     error.clear();
-    std::vector<std::string> names;
+    std::vector<FolderEntry> entries;
 #ifdef _WIN32
     const std::wstring pattern = (to_path(folder) / L"*").native();
     WIN32_FIND_DATAW found;
@@ -70,24 +70,47 @@ std::vector<std::string> folder_names(const std::string& folder, std::error_code
                                         FIND_FIRST_EX_LARGE_FETCH);
     if (h == INVALID_HANDLE_VALUE) {
         error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
-        return names;
+        return entries;
     }
     do {
         const std::wstring_view name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(from_path(std::filesystem::path(name)));
+        if (name == L"." || name == L"..") continue;
+        FolderEntry entry;
+        entry.name = from_path(std::filesystem::path(name));
+        entry.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // Only symbolic links and junctions lead elsewhere: cloud-synced
+        // folders (OneDrive) are reparse points too, and hold the user's files.
+        const bool reparse = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.is_link =
+            reparse && (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        entries.push_back(std::move(entry));
     } while (::FindNextFileW(h, &found));
     const DWORD err = ::GetLastError();
     ::FindClose(h);
     if (err != ERROR_NO_MORE_FILES) {
         error = std::error_code(static_cast<int>(err), std::system_category());
-        names.clear();
+        entries.clear();
     }
 #else
     std::filesystem::directory_iterator it(to_path(folder), error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        names.push_back(from_path(it->path().filename()));
-    if (error) names.clear();
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        FolderEntry entry;
+        entry.name = from_path(it->path().filename());
+        // A broken link or one that cannot be followed counts as a file: the
+        // reader then names it when it cannot open it.
+        std::error_code kind_error;
+        entry.is_link = it->is_symlink(kind_error);
+        entry.is_folder = it->is_directory(kind_error);
+        entries.push_back(std::move(entry));
+    }
+    if (error) entries.clear();
 #endif
+    return entries;
+}
+
+std::vector<std::string> folder_names(const std::string& folder, std::error_code& error) {
+    std::vector<std::string> names;
+    for (FolderEntry& entry : folder_entries(folder, error)) names.push_back(std::move(entry.name));
     return names;
 }
 

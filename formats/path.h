@@ -20,10 +20,21 @@ std::string file_name(std::string_view utf8_path);
 // separator unless `folder` ends in one ("\\" or "/" on Windows, "/" elsewhere).
 std::string join_path(const std::string& folder, const std::string& name);
 
-// The names of what `folder` holds, hidden and system files among them,
-// without "." and "..", in no particular order. Sets `error` and returns
-// nothing when the folder cannot be listed. (std::filesystem's listing reads
-// a long, prefixed path wrong on Windows.)
+// One thing a folder holds. A link (a symbolic link, or on Windows a
+// junction) is told apart, so that a walk through
+// sub-folders can decline to follow it.
+struct FolderEntry {
+    std::string name;
+    bool is_folder = false;  // a folder, or a link that leads to one
+    bool is_link = false;
+};
+
+// What `folder` holds, hidden and system files among them, without "." and
+// "..", in no particular order. Sets `error` and returns nothing when the
+// folder cannot be listed. (std::filesystem's listing reads a long, prefixed
+// path wrong on Windows.)
+std::vector<FolderEntry> folder_entries(const std::string& folder, std::error_code& error);
+// The names alone of folder_entries().
 std::vector<std::string> folder_names(const std::string& folder, std::error_code& error);
 
 }  // namespace formats

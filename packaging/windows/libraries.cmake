@@ -39,6 +39,9 @@ find_library(libzip_archive NAMES libzip.a)
 find_path(libzip_include zip.h)
 if(libzip_archive AND libzip_include)
   add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
-  set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES "${libzip_archive};ZLIB::ZLIB"
-                                                     INTERFACE_INCLUDE_DIRECTORIES "${libzip_include}")
+  # A static libzip must not declare its functions as imported from a DLL; it
+  # draws random names for its temporary files from advapi32.
+  set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES "${libzip_archive};ZLIB::ZLIB;advapi32"
+                                                     INTERFACE_INCLUDE_DIRECTORIES "${libzip_include}"
+                                                     INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC)
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows build needs, from Debian's own source
 # packages, into the cache folder given as $1: static zlib, nettle, libxml2,
-# ISA-L, xxHash's header and GoogleTest under sysroot/, Qt (Core, Gui, Widgets, the qwindows
-# plugin) under qt/, and Qt's Chinese translations under qt/translations.
+# ISA-L and xxHash's header, with libzip and GoogleTest for the tests, under
+# sysroot/; Qt (Core, Gui, Widgets, the qwindows plugin) under qt/, and Qt's
+# Chinese translations under qt/translations.
 # Each part is built once: a stamp file marks it done, and later runs skip it.
 set -euo pipefail
 shopt -s inherit_errexit
@@ -96,6 +97,21 @@ build_isal() {
   mark_done isal
 }
 
+# libzip is only for the tests, which write .xlsx packages with it; without
+# encryption or other compressors, none of which they use.
+build_libzip() {
+  done_already libzip && return
+  local d; d=$(unpack libzip)
+  cmake -S "$d" -B "$d/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$sysroot" -DZLIB_ROOT="$sysroot" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
+  cmake --build "$d/build-win" -j"$jobs" >/dev/null
+  cmake --install "$d/build-win" >/dev/null
+  mark_done libzip
+}
+
 # xxHash is used as a header only (XXH_INLINE_ALL): nothing to compile.
 build_xxhash() {
   done_already xxhash && return
@@ -153,7 +169,7 @@ build_translations() {
 
 ensure_deb_src
 t0=$(date +%s)
-for part in zlib nettle libxml2 isal xxhash gtest translations qt; do
+for part in zlib nettle libxml2 isal libzip xxhash gtest translations qt; do
   s=$(date +%s)
   "build_$part"
   echo "windows deps: $part ready ($(( $(date +%s) - s )) s)"
