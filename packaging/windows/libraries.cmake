@@ -38,10 +38,12 @@ find_package(ZLIB REQUIRED)
 find_library(libzip_archive NAMES libzip.a)
 find_path(libzip_include zip.h)
 if(libzip_archive AND libzip_include)
-  add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
-  # A static libzip must not declare its functions as imported from a DLL; it
-  # draws random names for its temporary files from advapi32.
-  set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES "${libzip_archive};ZLIB::ZLIB;advapi32"
+  # Imported as the archive it is, so that zlib, which it needs, is linked
+  # after it. A static libzip must not declare its functions as imported from
+  # a DLL; it draws random names for its temporary files from advapi32.
+  add_library(PkgConfig::LIBZIP STATIC IMPORTED)
+  set_target_properties(PkgConfig::LIBZIP PROPERTIES IMPORTED_LOCATION "${libzip_archive}"
+                                                     INTERFACE_LINK_LIBRARIES "ZLIB::ZLIB;advapi32"
                                                      INTERFACE_INCLUDE_DIRECTORIES "${libzip_include}"
                                                      INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC)
 endif()

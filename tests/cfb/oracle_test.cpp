@@ -24,6 +24,7 @@ using testing_support::shell_quote;
 using StreamMap = std::map<std::string, std::string>;  // path ("Storage/Name") -> bytes
 
 bool tool_works(const std::string& probe) {
+    if (!testing_support::kPythonReaders) return false;
     int status = -1;
     run_command(probe + " >/dev/null 2>&1", &status);
     return status == 0;
@@ -125,6 +126,7 @@ std::vector<Written> write_samples(const testing_support::TempDir& dir) {
 }
 
 TEST(CfbOracles, OlefileAndLibgsfReadWhatWeWrite) {
+    SKIP_WITHOUT_PYTHON_READERS();
     if (!kHaveOlefile && !kHaveGsf) GTEST_SKIP() << "neither python3-olefile nor gsf (libgsf-bin) is installed";
     const testing_support::TempDir dir("cfb-oracles");
     for (const auto& w : write_samples(dir)) {
@@ -158,6 +160,7 @@ TEST(CfbOracles, OlefileAndLibgsfReadWhatWeWrite) {
 // and through libgsf: the same names and the same bytes, and where libgsf
 // refuses a file, ours refuses it too.
 TEST(CfbOracles, TestFilesReadAsLibgsfReadsThem) {
+    SKIP_WITHOUT_PYTHON_READERS();
     if (!kHaveGsf) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
     std::size_t compared = 0;
     for (const char* folder : {"tests/corpus", "tests/regression/files", "fuzz/seeds"}) {

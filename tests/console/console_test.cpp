@@ -291,6 +291,7 @@ TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
 // The sheet and folder options together: a folder per month, workbooks with
 // the wanted sheet among others (or without it), and a link back up the tree.
 TEST(ConsoleArguments, SheetAndFolderOptionsTogether) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     std::filesystem::create_directories(formats::to_path(dir / "01月"));
     std::filesystem::create_directories(formats::to_path(dir / "02月"));
@@ -332,6 +333,7 @@ TEST(ConsoleArguments, SheetAndFolderOptionsTogether) {
 // Total rows, repeated rows and the report with the other options of a
 // stacked merge, on bank exports of overlapping months.
 TEST(ConsoleArguments, RowOptionsTogetherOnOneFolder) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     testing_support::write_file(dir / "1月.csv", "日期,金额\n1日,100\n2日,-20.5\n合计,79.5\n");
     testing_support::write_file(dir / "2月.csv", "金额,日期\n-20.5,2日\n3,3日\n本页合计,-17.5\n");

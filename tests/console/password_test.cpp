@@ -17,6 +17,7 @@ using console_test::Outcome;
 using console_test::run_program;
 
 TEST(ConsolePassword, EachGivenPasswordIsTriedOnEveryEncryptedFile) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string zip =
         xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));

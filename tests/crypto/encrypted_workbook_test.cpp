@@ -95,6 +95,7 @@ const std::vector<std::pair<const char*, BiffEncryption>> kBiffKinds = {
 };
 
 TEST(EncryptedXls, EveryKindOpensWithExcelsBuiltInPasswordOrTheOneGiven) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string plain = plain_xls(dir);
     const Rows expected = formats::read_first_sheet(dir / "plain.xls");
@@ -146,6 +147,7 @@ TEST(EncryptedWorkbook, RefusalsNameTheFileAndSayWhy) {
 }
 
 TEST(EncryptedXlsx, AgileOpensAndMsoffcryptoAgrees) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string zip = plain_xlsx();
     for (auto hash : {crypto_test::AgileHash::Sha512, crypto_test::AgileHash::Sha1}) {
@@ -169,6 +171,7 @@ TEST(EncryptedXlsx, AgileOpensAndMsoffcryptoAgrees) {
 // "123"): it passes its integrity check and reads as its decryption by
 // msoffcrypto does.
 TEST(EncryptedXlsx, WorkbookExcelEncryptedOpensWithItsPassword) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string file = SOURCE_DIR "/tests/corpus/calamine/pass_protected.xlsx";
     crypto_test::msoffcrypto_decrypt(file, dir / "decrypted.xlsx", "123");
@@ -178,6 +181,7 @@ TEST(EncryptedXlsx, WorkbookExcelEncryptedOpensWithItsPassword) {
 }
 
 TEST(EncryptedXlsx, StandardEncryptionOpensAndMsoffcryptoAgrees) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string zip = plain_xlsx();
     for (int bits : {128, 256}) {

@@ -44,6 +44,7 @@ Rows with_heading(std::vector<std::string> sums, Rows rows) {
 // Counts and places per file and in total; sums only for the columns that
 // every file heads alike and that hold numbers only, per file and in total.
 TEST(MergeReport, CountsPlacesAndSumsOfAStackedMerge) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     testing_support::write_file(dir / "1月.csv", "日期,金额,备注\n1日,10.5,甲\n2日,20,乙\n合计,30.5,\n");
     testing_support::write_file(dir / "2月.csv", "日期,金额,备注\n2日,20,乙\n3日,0.25,1\n小计,0.25,\n");
@@ -68,6 +69,7 @@ TEST(MergeReport, CountsPlacesAndSumsOfAStackedMerge) {
 // A column only some files have, or that files head otherwise, has no sum;
 // with aligned headers a column is known by its header wherever it stands.
 TEST(MergeReport, SumsOnlyColumnsEveryFileHeadsAlike) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     testing_support::write_file(dir / "1.csv", "名称,金额,数量\n甲,1,2\n");
     testing_support::write_file(dir / "2.csv", "数量,金额,名称\n3,4,乙\n");
@@ -89,6 +91,7 @@ TEST(MergeReport, SumsOnlyColumnsEveryFileHeadsAlike) {
 
 // Each file says what it was read as; with a sheet per file, where it went.
 TEST(MergeReport, KindsAndSheetsOfTheSheetPerWorkbookMerge) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     engine_test::write_books({{dir / "1.xls", {{{t("a")}, {t("b")}}}}, {dir / "2.xlsx", {{{t("c")}}}}});
     testing_support::write_file(dir / "3.xls", "<html><table><tr><td>d</td></tr></table></html>");
@@ -124,6 +127,7 @@ TEST(MergeReport, KindsAndSheetsOfTheSheetPerWorkbookMerge) {
 // Python's left-to-right float sum of the column as openpyxl reads it), and
 // equal to LibreOffice's own SUM once it recalculates a copy.
 TEST(MergeReport, SumsEqualSumOverTheMergedColumn) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     std::string a = "名称,金额,数量\n", b = "名称,金额,数量\n";
     for (int i = 0; i < 300; ++i) a += "甲" + std::to_string(i) + ",0." + std::to_string(i % 10 + 1) + "," + std::to_string(i) + "\n";

@@ -69,6 +69,7 @@ TEST(TotalLabel, TellsTotalsFromOtherTexts) {
 // Rows whose first value reads as a total go, wherever they stand in a file;
 // header rows stay whatever they say, and so does a total that is no text.
 TEST(DropTotals, LeavesOutTotalRowsOfEveryStackedMerge) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const struct {
         const char* what;
         Merge merge;
@@ -105,6 +106,7 @@ TEST(DropTotals, LeavesOutTotalRowsOfEveryStackedMerge) {
 // placed (as they stand, under a source column, under aligned headers, or
 // kept whole for a negative count).
 TEST(DropTotals, WorkbooksReadCellByCell) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const Book first{{{t("地区"), t("金额")}, {t("北京"), 1.0}, {t("小计"), 1.0}, {}, {t("上海"), 2.0}, {t("合计"), 3.0}}};
     const Book second{{{t("金额"), t("地区")}, {4.0, t("广州")}, {t("Grand Total"), 4.0}}};
     const Folder f({first, second}, ".xlsx");
@@ -128,6 +130,7 @@ TEST(DropTotals, WorkbooksReadCellByCell) {
 // A row equal to an earlier data row of the merge, value and kind of every
 // cell, goes; header rows are never compared, the source column never counts.
 TEST(Dedupe, LeavesOutRowsSeenBefore) {
+    SKIP_WITHOUT_PYTHON_READERS();
     const MergeOptions numbers = with([](MergeOptions& o) { o.dedupe = o.numbers = true; });
     const struct {
         const char* what;
@@ -163,6 +166,7 @@ TEST(Dedupe, LeavesOutRowsSeenBefore) {
 // Thousands of rows, some seen before across files: every new one stays, in
 // its order, however large the table of hashes grows.
 TEST(Dedupe, ManyRowsKeepTheirOrder) {
+    SKIP_WITHOUT_PYTHON_READERS();
     std::string a = "编号,金额\n", b = "编号,金额\n";
     Rows expected{{t("编号"), t("金额")}};
     for (int i = 0; i < 6000; ++i) {
@@ -177,6 +181,7 @@ TEST(Dedupe, ManyRowsKeepTheirOrder) {
 
 // Dates, numbers and texts of real workbooks compare by value and kind.
 TEST(Dedupe, WorkbookCellsByValueAndKind) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const std::string date = R"({"number": 45000, "format": "yyyy-mm-dd"})";
     engine_test::write_books_json(

@@ -110,6 +110,7 @@ struct TwoBooks {
 // so the next keeps its header. Very hidden sheets, chart and dialog sheets
 // are not taken (in .xlsx the last sheet 窗体 is a plain worksheet).
 TEST(AllSheets, StackedAndOneOutputSheetEach) {
+    SKIP_WITHOUT_PYTHON_READERS();
     for (const std::string ext : {".xls", ".xlsx"}) {
         SCOPED_TRACE(ext);
         TwoBooks f(ext);
@@ -140,6 +141,7 @@ TEST(AllSheets, StackedAndOneOutputSheetEach) {
 // "文件名-工作表名" follows the sheet-name rules: 31 characters at most, and
 // a name already taken numbered.
 TEST(AllSheets, SheetNamesOfFileAndSheet) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     write_books({book_json(dir / "报表-a.xlsx", {{"b", {{"x"}}}}),
                  book_json(dir / "报表.xlsx", {{"a-b", {{"y"}}}, {std::string(30, 'c'), {{"z"}}}})});
@@ -152,6 +154,7 @@ TEST(AllSheets, SheetNamesOfFileAndSheet) {
 // it, or has it only very hidden or as a chart, fails the merge naming the
 // file and the sheet; with skip_missing_sheet it is passed over and listed.
 TEST(SheetByName, TakesThatSheetOrSaysWhichFileLacksIt) {
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     write_books({book_json(dir / "1月.xlsx", {{"汇总", {{"h"}, {"no"}}}, {"Detail", {{"h"}, {"jan"}}}}),
                  book_json(dir / "2月.xls", {{"DETAIL", {{"h"}, {"feb"}}, "hidden"}, {"x", {{"no"}}}}),
@@ -199,6 +202,8 @@ TEST(SheetByName, TakesThatSheetOrSaysWhichFileLacksIt) {
 // source column showing their paths from the folder. A link back up the tree
 // is not followed, and earlier results at any depth are no input.
 TEST(Recursive, FilesOfSubFoldersInOrder) {
+    // Wine makes no symbolic links; tests/windows walks sub-folders there.
+    SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
     const auto mkdir = [&](const std::string& rel) {
         std::filesystem::create_directories(formats::to_path(dir / rel));

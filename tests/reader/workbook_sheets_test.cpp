@@ -117,6 +117,7 @@ public:
 
 // Sheets are listed and read after decryption as in any other workbook.
 TEST(WorkbookSheets, EncryptedWorkbooks) {
+    SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     int status = 0;
     const std::string made = testing_support::run_command(

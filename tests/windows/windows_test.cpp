@@ -170,4 +170,23 @@ TEST(FolderListing, HiddenAndSystemFilesAreMergedInNaturalOrder) {
               rows_of({{"名称"}, {"二"}, {"十"}, {"十二"}}));
 }
 
+// Sub-folders are walked through the same listing as the folder itself: a
+// hidden sub-folder counts, and a tree deeper than 260 characters merges like
+// a shallow one.
+TEST(FolderListing, SubFoldersAtAnyDepthThroughTheWideApi) {
+    TempDir dir;
+    const std::string deep = formats::join_path(dir.path(), std::string(120, 'a') + "\\" + std::string(120, 'b'));
+    fs::create_directories(formats::to_path(deep));
+    fs::create_directories(formats::to_path(formats::join_path(dir.path(), "10月")));
+    write_file(formats::join_path(deep, "深.csv"), "名称\n深\n");
+    write_file(formats::join_path(dir.path(), "10月\\十.csv"), "名称\n十\n");
+    write_file(formats::join_path(dir.path(), "总.csv"), "名称\n总\n");
+    ASSERT_TRUE(::SetFileAttributesW(formats::to_path(formats::join_path(dir.path(), "10月")).c_str(),
+                                     FILE_ATTRIBUTE_HIDDEN));
+    const Outcome o = console_test::run_program(CONSOLE_BIN, {dir.path(), "--csv", "--recursive"}, "");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(formats::read_first_sheet(formats::join_path(dir.path(), "合并表.xls")),
+              rows_of({{"名称"}, {"十"}, {"深"}, {"总"}}));
+}
+
 }  // namespace
