@@ -1,6 +1,7 @@
 #include "app/process.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -131,7 +132,11 @@ void process::get_path() {
     take_folder(QFileDialog::getExistingDirectory(root.get(), text("选择路径")));
 }
 
-void process::take_folder(const QString& chosen) {
+void process::take_folder(const QString& picked) {
+    // Qt hands paths over with forward slashes on every system; a Windows
+    // user reads and types them with backslashes, and so should the messages
+    // that name a file in the folder.
+    const QString chosen = QDir::toNativeSeparators(picked);
     file_path = chosen.toStdString();
     if (!file_path->empty())
         var_file_path.set(text(kPathPrefix) + chosen);

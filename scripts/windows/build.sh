@@ -14,7 +14,10 @@ if command -v ccache >/dev/null; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 if [ -f "$cache/stamps/qt" ]; then
-  args+=(-DBUILD_APP=ON -DCMAKE_PREFIX_PATH="$cache/qt" -DQT_HOST_PATH=/usr)
+  # Qt's own toolchain file adds its prefix to where packages are looked for,
+  # then loads ours for the compilers and the sysroot.
+  args=("${args[@]/#-DCMAKE_TOOLCHAIN_FILE=*/-DQT_CHAINLOAD_TOOLCHAIN_FILE=$here/packaging/windows/toolchain.cmake}")
+  args+=(-DCMAKE_TOOLCHAIN_FILE="$cache/qt/lib/cmake/Qt6/qt.toolchain.cmake" -DBUILD_APP=ON -DQT_HOST_PATH=/usr)
 else
   echo "Qt for Windows is not in $cache yet: the window is not built" >&2
   args+=(-DBUILD_APP=OFF)

@@ -30,6 +30,11 @@ mkdir -p "$work/in/mixed"
 cp "$work/in/xls"/00[1-3]* "$work/in/xlsx"/00[4-6]* "$work/in/mixed/"
 for f in "$work/in/ssml"/00[1-2]*; do cp "$f" "$work/in/mixed/账单$(basename "$f")"; done
 cp "$here/tests/corpus/calamine/date.xlsx" "$here/tests/corpus/calamine/header-row.xlsx" "$work/in/mixed/"
+# Months and branches in sub-folders, with the same files twice over.
+mkdir -p "$work/in/tree/2026年/01月" "$work/in/tree/2026年/10月/北京"
+cp "$work/in/csv"/00[1-3]* "$work/in/tree/2026年/01月/"
+cp "$work/in/csv"/00[3-5]* "$work/in/tree/2026年/10月/北京/"
+cp "$work/in/xlsx"/00[1-2]* "$work/in/xls"/00[1-2]* "$work/in/tree/2026年/10月/"
 
 cases=(
   "csv|--csv --header-rows 1"
@@ -48,6 +53,11 @@ cases=(
   "calamine|--sheets --sheet-names"
   "xlrd|--xls --header-rows 1 --keep-formats"
   "xlrd|--sheets --xlsx"
+  "tree|--csv --recursive --source-column --dedupe --report"
+  "tree|--xls --recursive --all-sheets --drop-totals --dedupe --report --xlsx"
+  "mixed|--xls --all-sheets --drop-totals --dedupe --report"
+  "calamine|--sheets --all-sheets --sheet-names --report"
+  "xlrd|--xls --sheet Sheet1 --skip-missing-sheet --report"
 )
 
 # What a run leaves: its status, its messages with the folder's own path and
