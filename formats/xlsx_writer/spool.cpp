@@ -49,7 +49,7 @@ std::FILE* stream_of(HANDLE h, std::error_code& error) {
 // Deleted by the system when closed, also when the program is killed. The
 // name is the save's pattern, so that the sweep of a later save removes one
 // that a crash of the system left behind.
-std::FILE* spool_beside(const fs::path& target, std::error_code& error) {
+std::FILE* spool_beside(const fs::path& target, std::error_code& error, fs::path&) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const fs::path name = xls_writer::temp_name_for(target, attempt);
         const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
@@ -105,7 +105,7 @@ std::FILE* stream_of(int fd, std::error_code& error) {
 // any other failure (no room, no permission) a named file would meet alike.
 bool no_unnamed_files(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 
-std::FILE* spool_beside(const fs::path& target, std::error_code& error) {
+std::FILE* spool_beside(const fs::path& target, std::error_code& error, fs::path& kept_name) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
 #ifdef O_TMPFILE
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -123,7 +123,9 @@ std::FILE* spool_beside(const fs::path& target, std::error_code& error) {
         guard.cover(name);
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            ::unlink(name.c_str());
+            // A file system that cannot unlink an open file keeps the name
+            // until the spool is closed.
+            if (::unlink(name.c_str()) != 0) kept_name = name;
             guard.release();
             return stream_of(fd, error);
         }
@@ -149,6 +151,8 @@ std::FILE* spool_in_temp_folder(std::error_code& error) {
 
 Spool::~Spool() {
     if (file_) std::fclose(file_);
+    std::error_code ignored;
+    if (!kept_name_.empty()) fs::remove(kept_name_, ignored);
 }
 
 void Spool::fail(std::error_code code) const {
@@ -160,7 +164,7 @@ void Spool::fail(std::error_code code) const {
 Piece Spool::append(std::string_view compressed, std::uint64_t raw_size, std::uint32_t crc) {
     if (!file_) {
         std::error_code error;
-        file_ = target_.empty() ? spool_in_temp_folder(error) : spool_beside(to_path(target_), error);
+        file_ = target_.empty() ? spool_in_temp_folder(error) : spool_beside(to_path(target_), error, kept_name_);
         if (!file_) fail(error);
     }
     // Reads move the position; every write goes to the end.

@@ -10,6 +10,7 @@
 // that a killed program left behind.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ private:
 
     std::string target_;
     std::FILE* file_ = nullptr;
+    std::filesystem::path kept_name_;  // a name the system would not unlink while open
     std::uint64_t size_ = 0;
 };
 
