@@ -125,7 +125,7 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     std::optional<engine_detail::MergeReport> merge_report;
     if (options.report) report_ = &merge_report.emplace();
 
-    engine_detail::Output out(options.xlsx);
+    engine_detail::Output out(options.xlsx, _save_path);
     engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
         try {
@@ -134,6 +134,8 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
             fail_at_limit(out.limits(), engine_detail::too_many_rows(path, out.limits()));
         } catch (const engine_detail::SheetLimitExceeded& e) {
             fail_at_limit(out.limits(), e.what());
+        } catch (const formats::SaveError&) {
+            throw;  // the output's failure, not the file's
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {

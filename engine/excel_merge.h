@@ -24,7 +24,10 @@
 //               limit was the .xls sheet's rows or columns, which .xlsx lifts.
 //   a plain std::runtime_error  a folder that cannot be listed, and a save
 //               that fails (the output held open by another program, a full
-//               disk, no permission), with the system's reason in Chinese.
+//               disk, no permission), with the system's reason in Chinese;
+//               the save's is a formats::SaveError naming the output, also
+//               when the .xlsx writer's rows could not be kept beside it
+//               while the merge ran.
 // On success the line "合并表已经创建！" goes to standard output.
 #include <cstddef>
 #include <cstdint>

@@ -5,12 +5,13 @@
 
 #include "engine/natural_order.h"
 #include "formats/path.h"
+#include "formats/printable_name.h"
 #include "formats/system_reason.h"
 
 namespace engine_detail {
 
 void fail_to_list(const std::string& folder, const std::error_code& ec) {
-    const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + folder + "”";
+    const std::string shown = folder.empty() ? std::string("（空路径）") : "“" + formats::printable_name(folder) + "”";
     throw std::runtime_error("无法读取文件夹" + shown + "：" + formats::system_reason(ec, formats::FileTask::List));
 }
 

@@ -5,8 +5,8 @@
 
 namespace engine_detail {
 
-Output::Output(bool xlsx) {
-    if (xlsx) book_ = std::make_unique<formats::XlsxWorkbook>();
+Output::Output(bool xlsx, const std::string& target) {
+    if (xlsx) book_ = std::make_unique<formats::XlsxWorkbook>(target);
     else book_ = std::make_unique<formats::XlsWorkbook>();
 }
 

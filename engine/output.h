@@ -51,8 +51,10 @@ private:
 
 class Output {
 public:
-    // A workbook of the .xlsx format with `xlsx`, else of the .xls format.
-    explicit Output(bool xlsx = false);
+    // A workbook of the .xlsx format with `xlsx`, else of the .xls format,
+    // to be saved at `target`: what the writer keeps on disk until then lies
+    // beside it.
+    explicit Output(bool xlsx = false, const std::string& target = {});
     OutputSheet& add_sheet(const std::string& name);
     OutputSheet& add_sheet_named_after(std::string_view wanted);
     // The format for `code`, shared by every cell of that code; the writer's

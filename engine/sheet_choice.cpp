@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "formats/printable_name.h"
 #include "formats/workbook_reader.h"
 #include "formats/workbook_sheets.h"
 #include "formats/writer/sheet_name.h"
@@ -66,7 +67,8 @@ void each_chosen_sheet(const std::string& path, const std::string& file, const M
             if (refused.empty()) return take_sheet(i);
             reason = refused;
         }
-        if (!options.skip_missing_sheet) throw std::runtime_error(quoted(file) + "里" + reason);
+        if (!options.skip_missing_sheet)
+            throw std::runtime_error(quoted(formats::printable_name(file)) + "里" + reason);
         skipped.push_back({file, std::move(reason)});
         return;
     }

@@ -57,6 +57,8 @@ void SheetPlacer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
     if (col >= limits.cols) throw SheetLimitExceeded(too_many_columns(path_, row, limits));
     try {
         write(static_cast<std::uint32_t>(at));
+    } catch (const formats::SaveError&) {
+        throw;
     } catch (const std::runtime_error& e) {
         // The writer knows the cell, not the file it came from.
         throw std::runtime_error(cell_failure(path_, row, col, e.what()));

@@ -155,6 +155,8 @@ void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
     if (out_col + stack_.shift_ >= stack_.limits_.cols) stack_.too_wide(path_, row);
     try {
         write(static_cast<std::uint32_t>(at), out_col + stack_.shift_);
+    } catch (const formats::SaveError&) {
+        throw;
     } catch (const std::runtime_error& e) {
         // The writer knows the cell, not the file it came from.
         throw std::runtime_error(cell_failure(path_, row, col, e.what()));

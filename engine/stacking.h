@@ -159,6 +159,8 @@ void Stack::map_next(FileColumns& columns, const std::string& path, Key& key, Wr
         if (header_row_ && !text.empty()) {
             try {
                 write_cell(columns.header, c, *header_row_, out.back() + shift_);
+            } catch (const formats::SaveError&) {
+                throw;
             } catch (const std::runtime_error& e) {
                 throw std::runtime_error(cell_failure(path, columns.header, c, e.what()));
             }
@@ -204,6 +206,8 @@ void Stack::place(const std::string& path, std::size_t count, std::size_t first,
             }
             try {
                 write_cell(r, c, at, col + shift_);
+            } catch (const formats::SaveError&) {
+                throw;
             } catch (const std::runtime_error& e) {
                 // The writer knows the cell, not the file it came from.
                 throw std::runtime_error(cell_failure(path, r, c, e.what()));

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "formats/path.h"
+#include "formats/printable_name.h"
 #include "formats/system_reason.h"
 
 #ifdef _WIN32
@@ -179,7 +180,7 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
 
 }  // namespace
 
-std::string quoted_name(const std::string& path) { return "“" + file_name(path) + "”"; }
+std::string quoted_name(const std::string& path) { return "“" + printable_name(file_name(path)) + "”"; }
 
 std::string read_whole_file(const std::string& path, std::size_t max_bytes, const ReadProgress& progress) {
     return read_file(to_path(path), path, max_bytes, progress);

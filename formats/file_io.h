@@ -21,7 +21,8 @@ using ReadProgress = std::function<void(std::string_view bytes_so_far)>;
 std::string read_whole_file(const std::string& path, std::size_t max_bytes = kMaxInputBytes,
                             const ReadProgress& progress = {});
 
-// “name” with the Chinese quotation marks messages use.
+// “name” with the Chinese quotation marks messages use, made printable
+// (formats/printable_name.h).
 std::string quoted_name(const std::string& path);
 
 }  // namespace formats

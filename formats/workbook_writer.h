@@ -4,12 +4,22 @@
 // knows nothing else of the format it writes.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "formats/cell.h"
 
 namespace formats {
+
+// A failure to write the output: of its save, or of what a writer keeps on
+// disk for it while a merge runs (the .xlsx writer's spool). The message is
+// whole, in Chinese and naming the output; callers pass it on as it is,
+// never as a fault of the input being read when it happened.
+class SaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // What one output format can hold. `kind` names the format in messages (".xls").
 struct WriterLimits {
@@ -62,7 +72,8 @@ public:
     virtual FormatId number_format(std::string_view code) = 0;
 
     // Writes to a temporary file beside `path`, then renames it over `path`; a
-    // failed save leaves `path` as it was and removes the temporary file.
+    // failed save leaves `path` as it was, removes the temporary file and
+    // throws SaveError.
     virtual void save(const std::string& path) const = 0;
 
     virtual const WriterLimits& limits() const = 0;

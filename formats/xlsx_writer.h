@@ -1,7 +1,8 @@
 #pragma once
 // Writes Office Open XML workbooks (.xlsx). Rows are turned into sheet XML and
-// compressed as they come, into an unnamed temporary file, so that memory
-// stays small whatever the sheet's size; the package is put together when saved.
+// compressed as they come, into a temporary file beside the result (see
+// xlsx_writer/spool.h), so that memory stays small whatever the sheet's size;
+// the package is put together when saved.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +35,10 @@ private:
 
 class XlsxWorkbook final : public WorkbookWriter {
 public:
-    XlsxWorkbook();
+    // `target`: the path save() will be given, whose folder holds the
+    // compressed rows until then; a failure to write them throws SaveError
+    // naming it. Without one they go to the system's temporary folder.
+    explicit XlsxWorkbook(std::string target = {});
     ~XlsxWorkbook() override;
     XlsxWorkbook(const XlsxWorkbook&) = delete;
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;

@@ -1,6 +1,8 @@
 // Reads the first sheet of every .xlsx in a folder, and times zlib alone
-// inflating the same sheet parts: the floor no reader can go below.
+// inflating the same sheet parts: the floor the reader was held to while it
+// inflated with zlib. ISA-L's inflate, which it uses now, is timed beside it.
 // Usage: bench_reader_xlsx FOLDER [REPEATS]
+#include <isa-l/igzip_lib.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -57,6 +59,18 @@ std::size_t inflate_sheet(const Deflated& s) {
     return total;
 }
 
+std::size_t inflate_sheet_isal(const Deflated& s) {
+    std::string out(s.inflated_size, '\0');
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(s.data.data()));
+    state.avail_in = static_cast<std::uint32_t>(s.data.size());
+    state.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    state.avail_out = static_cast<std::uint32_t>(out.size());
+    if (isal_inflate(&state) != ISAL_DECOMP_OK || state.block_state != ISAL_BLOCK_FINISH) std::abort();
+    return state.total_out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,10 +90,10 @@ int main(int argc, char** argv) {
     // Alternate the two file by file: on shared machines busy spells come
     // and go within a second, and a whole pass of one side could fall in a
     // quiet spell while the other's falls in a busy one.
-    double best_read = 1e300, best_floor = 1e300;
+    double best_read = 1e300, best_floor = 1e300, best_isal = 1e300;
     std::size_t cells = 0, xml_bytes = 0;
     for (int r = 0; r < repeats; ++r) {
-        double read_ms = 0, floor_ms = 0;
+        double read_ms = 0, floor_ms = 0, isal_ms = 0;
         cells = xml_bytes = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             const double t0 = cpu_ms();
@@ -89,11 +103,15 @@ int main(int argc, char** argv) {
             }
             const double t1 = cpu_ms();
             xml_bytes += inflate_sheet(streams[i]);
+            const double t2 = cpu_ms();
+            if (inflate_sheet_isal(streams[i]) != streams[i].inflated_size) std::abort();
             read_ms += t1 - t0;
-            floor_ms += cpu_ms() - t1;
+            floor_ms += t2 - t1;
+            isal_ms += cpu_ms() - t2;
         }
         best_read = std::min(best_read, read_ms);
         best_floor = std::min(best_floor, floor_ms);
+        best_isal = std::min(best_isal, isal_ms);
     }
 
     rusage usage{};
@@ -101,6 +119,7 @@ int main(int argc, char** argv) {
     std::printf("files %zu, cells %zu, sheet XML %.1f MB, peak RSS %.1f MB\n", files.size(), cells, xml_bytes / 1e6,
                 usage.ru_maxrss / 1024.0);
     std::printf("floor: zlib inflating the sheet parts, best of %d (CPU ms): %.1f\n", repeats, best_floor);
+    std::printf("isa-l: ISA-L inflating the sheet parts, best of %d (CPU ms): %.1f\n", repeats, best_isal);
     std::printf("ours: reading the first sheets, best of %d (CPU ms): %.1f\n", repeats, best_read);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times our .xlsx reader against python3-openpyxl on the same 100 workbooks
 # (600 rows x 12 columns each), and against zlib alone inflating their sheet
-# parts (the floor). Usage: bench/reader_xlsx/run.sh [BUILD_DIR]
+# parts (the floor), with ISA-L's inflate, which the reader uses, beside it.
+# Usage: bench/reader_xlsx/run.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}

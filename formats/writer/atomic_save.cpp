@@ -18,6 +18,7 @@
 #include "formats/file_io.h"
 #include "formats/path.h"
 #include "formats/system_reason.h"
+#include "formats/workbook_writer.h"
 #include "formats/writer/temp_files.h"
 
 namespace formats::xls_writer {
@@ -230,10 +231,12 @@ void save_atomically(const std::string& path, const std::function<void(std::FILE
     const std::string prefix = "无法保存" + quoted_name(path) + "：";
     try {
         write_and_rename(to_path(path), write);
+    } catch (const SaveError&) {
+        throw;
     } catch (const std::system_error& e) {
-        throw std::runtime_error(prefix + system_reason(e.code(), FileTask::Save));
+        throw SaveError(prefix + system_reason(e.code(), FileTask::Save));
     } catch (const std::exception& e) {
-        throw std::runtime_error(prefix + e.what());
+        throw SaveError(prefix + e.what());
     }
 }
 

@@ -1,9 +1,9 @@
 #include "formats/xlsx/zip_package.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -197,9 +197,7 @@ std::string_view ZipPackage::stored_bytes(const Entry& e, std::string_view part)
 PartStream::PartStream(std::string name, std::string part, std::size_t max_bytes)
     : name_(std::move(name)), part_(std::move(part)), max_bytes_(max_bytes) {}
 
-PartStream::~PartStream() {
-    if (z_) inflateEnd(z_.get());
-}
+PartStream::~PartStream() = default;
 
 void PartStream::fail(const std::string& why) const { formats::xlsx::fail(name_, why); }
 
@@ -207,29 +205,34 @@ void PartStream::fail_corrupt() const { fail(corrupt_part(part_)); }
 
 std::size_t PartStream::read(char* out, std::size_t max) {
     if (done_ || max == 0) return 0;
-    return z_ ? inflate_into(out, max) : copy_into(out, max);
+    return inflater_ ? inflate_into(out, max) : copy_into(out, max);
 }
 
-// Deflated parts, nearly all of them, are inflated with zlib straight from
-// the package into the caller's buffer.
+// Deflated parts, nearly all of them, are inflated straight from the package
+// into the caller's buffer by ISA-L, which takes under half of zlib's time on
+// sheet XML. It keeps the history a match may reach back into in its own
+// state, so the caller's buffer may be anywhere.
 std::size_t PartStream::inflate_into(char* out, std::size_t max) {
-    z_stream& z = *z_;
-    z.next_out = reinterpret_cast<Bytef*>(out);
-    z.avail_out = static_cast<uInt>(std::min<std::size_t>(max, UINT_MAX));
-    const uInt room = z.avail_out;
-    while (z.avail_out > 0 && !done_) {
-        if (z.avail_in == 0) {
-            if (fed_ == stored_.size()) fail_corrupt();  // the stream ends before its end marker
-            const std::size_t chunk = std::min<std::size_t>(stored_.size() - fed_, UINT_MAX);
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored_.data() + fed_));
-            z.avail_in = static_cast<uInt>(chunk);
+    inflate_state& s = *inflater_;
+    s.next_out = reinterpret_cast<std::uint8_t*>(out);
+    s.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(max, UINT32_MAX));
+    const std::uint32_t room = s.avail_out;
+    while (s.avail_out > 0 && !done_) {
+        if (s.avail_in == 0 && fed_ < stored_.size()) {
+            const std::size_t chunk = std::min<std::size_t>(stored_.size() - fed_, UINT32_MAX);
+            s.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(stored_.data() + fed_));
+            s.avail_in = static_cast<std::uint32_t>(chunk);
             fed_ += chunk;
         }
-        const int status = inflate(&z, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) done_ = true;
-        else if (status != Z_OK) fail_corrupt();
+        const std::uint32_t in_before = s.avail_in, out_before = s.avail_out;
+        if (isal_inflate(&s) != ISAL_DECOMP_OK) fail_corrupt();
+        if (s.block_state == ISAL_BLOCK_FINISH) done_ = true;
+        // Input is read ahead in words, so it may all be taken while output
+        // is still held back; only a call that moves nothing at all means
+        // the stream ends before its end marker.
+        else if (s.avail_in == in_before && s.avail_out == out_before && fed_ == stored_.size()) fail_corrupt();
     }
-    const std::size_t produced = room - z.avail_out;
+    const std::size_t produced = room - s.avail_out;
     count(out, produced);
     return produced;
 }
@@ -264,11 +267,10 @@ std::unique_ptr<PartStream> ZipPackage::open(std::string_view part, std::size_t 
     if (e->method == kStored) {
         if (e->stored_size != e->size) stream->fail_corrupt();
     } else {
-        stream->z_ = std::make_unique<z_stream>();
-        if (inflateInit2(stream->z_.get(), -MAX_WBITS) != Z_OK) {
-            stream->z_.reset();
-            fail(name_, " 太大，内存不足，无法读取");
-        }
+        // Not zeroed: the state holds some 85 KB of tables and buffers that
+        // the initialization sets up as they are needed.
+        stream->inflater_.reset(new inflate_state);
+        isal_inflate_init(stream->inflater_.get());
     }
     // An empty part: nothing to inflate, but its directory entry must agree.
     if (e->size == 0 && (e->method == kStored || e->stored_size == 0)) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-struct z_stream_s;
+struct inflate_state;
 
 namespace formats::xlsx {
 
@@ -48,7 +48,7 @@ private:
     std::size_t max_bytes_;
     std::string_view stored_;  // the part's bytes in the package, deflated or as they are
     std::size_t fed_ = 0;
-    std::unique_ptr<z_stream_s> z_;  // deflated parts only
+    std::unique_ptr<inflate_state> inflater_;  // deflated parts only
     std::uint64_t declared_size_ = 0;
     std::uint32_t declared_crc_ = 0;
     std::uint32_t crc_ = 0;
@@ -75,7 +75,7 @@ public:
     bool has(std::string_view part) const;
 
     // The raw deflate stream of a part and its declared inflated size, for
-    // benchmarks that time zlib alone against the whole reader.
+    // benchmarks that time inflating alone against the whole reader.
     std::optional<std::string> read_compressed(std::string_view part, std::size_t* inflated_size) const;
 
 private:

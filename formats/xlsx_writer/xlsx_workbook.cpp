@@ -60,6 +60,7 @@ namespace xlsx_writer {
 
 // What the sheets of one workbook share.
 struct Shared {
+    explicit Shared(std::string target) : spool(std::move(target)) {}
     Spool spool;
     PieceCompressor compressor;
     std::string batch;
@@ -69,6 +70,7 @@ struct Shared {
 }  // namespace xlsx_writer
 
 struct XlsxWorkbook::Impl : xlsx_writer::Shared {
+    using Shared::Shared;
     struct Sheet {
         std::string name;
         std::unique_ptr<XlsxSheet::Impl> impl;
@@ -99,7 +101,7 @@ struct XlsxSheet::Impl {
     }
 };
 
-XlsxWorkbook::XlsxWorkbook() : impl_(std::make_unique<Impl>()) {}
+XlsxWorkbook::XlsxWorkbook(std::string target) : impl_(std::make_unique<Impl>(std::move(target))) {}
 XlsxWorkbook::~XlsxWorkbook() = default;
 
 XlsxSheet& XlsxWorkbook::add_sheet(const std::string& name) {

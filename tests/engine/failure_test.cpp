@@ -148,6 +148,35 @@ TEST(MergeFailure, FolderThatCannotBeListedIsNotWrapped) {
     EXPECT_EQ(msg, "无法读取文件夹“" + (dir / "不存在") + "”：文件夹不存在");
 }
 
+// A name from the disk may be no UTF-8, or hold a line break or a terminal's
+// escape character: messages show it as the output's source column does.
+TEST(MergeFailure, NamesAreShownPrintable) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps names in UTF-16, so none holds a stray byte";
+#else
+    const struct {
+        const char* on_disk;
+        const char* shown;
+    } cases[] = {
+        {"坏\xff.csv", "坏\xEF\xBF\xBD.csv"},
+        {"半个\xe5\x90.csv", "半个\xEF\xBF\xBD\xEF\xBF\xBD.csv"},
+        {"两\n行.csv", "两_x000A_行.csv"},
+        {"\x1b[2J清屏.csv", "_x001B_[2J清屏.csv"},
+        {"制表\t符\x7f\xc2\x85.csv", "制表_x0009_符_x007F__x0085_.csv"},
+        {"正常 (1).csv", "正常 (1).csv"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file(dir / c.on_disk, bad_input(Kind::Csv));
+        const std::string msg = failure_of([&] { merge(Kind::Csv, dir.path()); });
+        EXPECT_TRUE(contains(msg, std::string("“") + c.shown + "”")) << msg;
+    }
+    TempDir dir;
+    EXPECT_EQ(failure_of([&] { excel_merge(dir / "无\n此").workbook_csv_merge(1); }),
+              "无法读取文件夹“" + (dir / "无_x000A_此") + "”：文件夹不存在");
+#endif
+}
+
 // The .xls format holds 65,536 rows and 256 columns; a merge past either stops
 // and names the file instead of cutting the sheet short.
 TEST(MergeFailure, SheetLimitsStopTheMergeNamingTheFile) {

@@ -20,8 +20,8 @@ std::string kind_name(Kind kind) {
 
 std::string input_extension(Kind kind) { return kind == Kind::Csv ? ".csv" : ".xls"; }
 
-void merge(Kind kind, const std::string& folder) {
-    excel_merge m(folder);
+void merge(Kind kind, const std::string& folder, const MergeOptions& options) {
+    excel_merge m(folder, options);
     switch (kind) {
         case Kind::Csv: m.workbook_csv_merge(1); break;
         case Kind::Stacked: m.workbook_merge(1); break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/merge_options.h"
 #include "formats/cell.h"
 #include "support/temp_dir.h"
 
@@ -17,7 +18,7 @@ std::string kind_name(Kind kind);
 // ".csv" for the CSV merge, ".xls" for the workbook merges.
 std::string input_extension(Kind kind);
 // Runs the merge of `kind` on `folder` with one header row.
-void merge(Kind kind, const std::string& folder);
+void merge(Kind kind, const std::string& folder, const MergeOptions& options = {});
 
 // A header and `count` rows, different for input 0 and input 1.
 formats::Rows input_rows(int which, int count = 3);

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveFaults, ::testing::Values(Kind::Csv, Kind::S
 class FullDisk : public FaultFolder, public ::testing::WithParamInterface<Kind> {
 protected:
     void SetUp() override {
-        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0)
             GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
                          << "; needs root), so a full disk cannot be staged";
         mounted_ = true;
@@ -90,6 +90,21 @@ TEST_P(FullDisk, SaveFailsAndLeavesNoTrace) {
     const FolderState before = folder_state(folder_);
 
     EXPECT_EQ(run_merge([&] { merge(GetParam(), folder_); }), (Outcome{false, "无法保存“合并表.xls”：磁盘空间不足"}));
+    EXPECT_EQ(folder_state(folder_), before);
+}
+
+// The .xlsx writer compresses rows into a file beside the result while the
+// merge runs: the disk filling up then is the output's failure, whichever
+// input was being read.
+TEST_P(FullDisk, XlsxSpoolFailureNamesTheOutput) {
+    put_inputs(GetParam(), 12000);  // past the 2 MB of rows the writer holds
+    fill_up(8192);
+    const FolderState before = folder_state(folder_);
+
+    MergeOptions options;
+    options.xlsx = true;
+    EXPECT_EQ(run_merge([&] { merge(GetParam(), folder_, options); }),
+              (Outcome{false, "无法保存“合并表.xlsx”：磁盘空间不足"}));
     EXPECT_EQ(folder_state(folder_), before);
 }
 

@@ -1,0 +1,124 @@
+// The system's temporary folder is no place of the merge's: with /tmp full, a
+// merge into a folder that has room still succeeds. The merge runs in a child
+// process with a mount table of its own, in which a small tmpfs, filled to
+// the last byte, lies over /tmp and TMPDIR names it; the rest of the system
+// never sees it.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/excel_merge.h"
+#include "faults/fault_folder.h"
+#include "faults/folder_state.h"
+#include "formats/path.h"
+#include "formats/workbook_reader.h"
+#include "support/rows_text.h"
+
+namespace faults {
+namespace {
+
+constexpr int kCannotStage = 3;
+
+// Writes until the file system refuses; false if it never does.
+bool fill_to_the_last_byte(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    static const std::string block(1 << 16, 'x');
+    bool full = false;
+    for (int i = 0; i < 4096 && !full; ++i) {
+        std::size_t left = block.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, block.data(), left);
+            if (n < 0 && errno == ENOSPC) {
+                full = true;
+                break;
+            }
+            if (n <= 0) break;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return full;
+}
+
+// Runs the .xlsx CSV merge of `folder` with a full /tmp. Returns the child's
+// exit status: 0 merged, 1 failed (`message` says why), kCannotStage when the
+// full /tmp could not be set up (`message` says why).
+int merge_with_full_tmp(const std::string& folder, std::string& message) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+        message = "pipe() failed";
+        return kCannotStage;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        const auto say = [&](const std::string& text, int status) {
+            if (::write(pipe_fds[1], text.data(), text.size()) < 0) status = kCannotStage;
+            ::_exit(status);
+        };
+        if (::unshare(CLONE_NEWNS) != 0)
+            say(std::string("cannot make a mount table of its own (") + std::strerror(errno) + "; needs root)",
+                kCannotStage);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            say(std::string("cannot make the mounts private (") + std::strerror(errno) + ")", kCannotStage);
+        // The folder may lie under /tmp itself: reached through the working
+        // directory, it stays reachable once /tmp is covered.
+        if (::chdir(folder.c_str()) != 0) say("cannot enter the folder", kCannotStage);
+        if (::mount("tmpfs", "/tmp", "tmpfs", 0, "size=256k,mode=1777") != 0)
+            say(std::string("cannot mount a small tmpfs on /tmp (") + std::strerror(errno) + ")", kCannotStage);
+        if (!fill_to_the_last_byte("/tmp/filler.bin")) say("cannot fill the small /tmp", kCannotStage);
+        ::setenv("TMPDIR", "/tmp", 1);
+        MergeOptions options;
+        options.xlsx = true;
+        try {
+            excel_merge(std::string("."), options).workbook_csv_merge(1);
+        } catch (const std::exception& e) {
+            say(e.what(), 1);
+        }
+        say("", 0);
+    }
+    ::close(pipe_fds[1]);
+    if (child < 0) {
+        ::close(pipe_fds[0]);
+        message = "fork() failed";
+        return kCannotStage;
+    }
+    message.clear();
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kCannotStage;
+}
+
+class FullTemporaryFolder : public FaultFolder {};
+
+TEST_F(FullTemporaryFolder, XlsxMergeIntoAFolderWithRoomSucceeds) {
+    put_inputs(Kind::Csv, 12000);  // past the 2 MB of rows the writer holds
+    std::string message;
+    const int status = merge_with_full_tmp(folder_, message);
+    if (status == kCannotStage) GTEST_SKIP() << message;
+    ASSERT_EQ(status, 0) << message;
+
+    // The inputs and the result, and nothing else: the spool went with the merge.
+    FolderState after = folder_state(folder_);
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.count("合并表.xlsx"), 1u);
+    const formats::Rows rows = formats::read_first_sheet(path("合并表.xlsx"));
+    ASSERT_EQ(rows.size(), 1u + 12000 + 12000);
+    const formats::Rows b = input_rows(1, 12000);
+    EXPECT_EQ(testing_support::first_difference({rows.back()}, {b.back()}), "");
+}
+
+}  // namespace
+}  // namespace faults
