@@ -20,8 +20,10 @@ unsigned shown_width(std::string_view utf8);
 // The characters a number takes in Excel's General format, which shows at
 // most 11 (rounded, or in scientific form beyond that).
 unsigned general_width(double v);
-// The characters a number or date serial takes shown with the format `code`:
-// an estimate from the code's digits, literals and date parts.
+// The digits' room a number or date serial takes shown with the format
+// `code`, so that no font shows "###" in its place: an estimate from the
+// code's digits, literals and date parts, each at its own width (a "%" is
+// nearly two digits wide, a "," half of one), with some room to spare.
 unsigned formatted_width(double v, std::string_view code);
 
 // The same, with the code taken apart once for many values.
@@ -34,7 +36,7 @@ public:
 private:
     struct Section {
         bool general = false, digits = false, grouping = false, percent = false, scientific = false;
-        unsigned width = 0;  // of what the section shows besides the number's digits
+        unsigned tenths = 0;  // of a digit, taken by what the section shows besides the number's digits
         unsigned int_placeholders = 0, decimals = 0;
     };
     static Section section_of(std::string_view section);
