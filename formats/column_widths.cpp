@@ -123,14 +123,14 @@ unsigned char_tenths(char32_t cp) {
         if (cp == 'f' || cp == 'r' || cp == 't') return 7;
         return cp == 'm' ? 16 : cp == 'w' ? 14 : 11;
     }
-    switch (cp) {
-        case '.': case ',': case ':': case ';': case '\'': case '!': case '|': case ' ': return 6;
-        case '-': case '(': case ')': case '[': case ']': return 7;
-        case '*': case '/': case '\\': return 9;
-        case '%': case '@': return 18;
-        case '+': case '=': case '<': case '>': case '~': case '^': case '&': case '#': return 14;
-        default: return cp < 0x80 ? 11 : 12;  // currency signs among the rest
-    }
+    if (cp >= 0x80) return 12;  // currency signs among them
+    const auto among = [c = static_cast<char>(cp)](std::string_view set) { return set.find(c) != set.npos; };
+    if (among(".,:;'!| ")) return 6;
+    if (among("-()[]")) return 7;
+    if (among("*/\\")) return 9;
+    if (among("%@")) return 18;
+    if (among("+=<>~^&#")) return 14;
+    return 11;
 }
 
 unsigned text_tenths(std::string_view utf8) {
@@ -172,8 +172,8 @@ FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
             const std::size_t end = close == std::string_view::npos ? s.size() : close;
             const std::string_view inside = s.substr(i + 1, end - i - 1);
             if (!inside.empty() && inside[0] == '$') {
-                out.tenths += text_tenths(inside.substr(1, inside.find('-') == std::string_view::npos ? inside.size() - 1
-                                                                                                       : inside.find('-') - 1));
+                out.tenths += text_tenths(inside.substr(
+                    1, inside.find('-') == std::string_view::npos ? inside.size() - 1 : inside.find('-') - 1));
             } else if (!inside.empty() && (run_of(inside, 0, 'h') || run_of(inside, 0, 'm') || run_of(inside, 0, 's'))) {
                 out.tenths += 10 * std::max<unsigned>(2, static_cast<unsigned>(inside.size()));  // elapsed time
             }
