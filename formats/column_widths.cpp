@@ -243,7 +243,9 @@ FormatMeasure::FormatMeasure(std::string_view code) : code_(code) {
 unsigned FormatMeasure::width(double v) const {
     const Section& s = v > 0 ? positive_ : v < 0 ? negative_ : zero_;
     if (s.general) return general_width(v);
-    const unsigned sign = v < 0 && !negative_signed_by_section_ ? char_tenths('-') : 0;
+    // A number's minus sign, unless a section of its own shows negatives; a
+    // date or text section shows none.
+    const unsigned sign = s.digits && v < 0 && !negative_signed_by_section_ ? char_tenths('-') : 0;
     unsigned tenths = s.tenths + sign;
     if (s.scientific) {
         tenths += 10 * (std::max(1u, s.int_placeholders) + s.decimals);
@@ -259,6 +261,7 @@ unsigned FormatMeasure::width(double v) const {
         const unsigned shown = std::max(s.int_placeholders, integer_digits(x));
         tenths += 10 * (shown + s.decimals) + (s.grouping && shown > 0 ? (shown - 1) / 3 * char_tenths(',') : 0);
     }
+    if (tenths == 0) return 0;  // a section that shows nothing (";;;")
     // Whole digits, with half a digit to spare for the fonts' rounding.
     return (tenths + 5 + 9) / 10;
 }
