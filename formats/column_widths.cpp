@@ -14,7 +14,7 @@ namespace {
 // from the radicals to Yi (kana, punctuation, ideographs among them), Hangul
 // syllables, compatibility ideographs and forms, full-width forms, the
 // common emoji, and the ideographs beyond the BMP.
-bool is_wide(char32_t cp) {
+constexpr bool is_wide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
            (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
            (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
@@ -113,7 +113,7 @@ namespace {
 // widths Excel draws them, and the Liberation, Nimbus and DejaVu fonts that
 // LibreOffice puts in their place. A percent sign is nearly two digits wide,
 // a point or a comma little more than half of one.
-unsigned char_tenths(char32_t cp) {
+constexpr unsigned char_tenths(char32_t cp) {
     if (cp < 0x20) return 0;
     if (is_wide(cp)) return 20;
     if (cp >= '0' && cp <= '9') return 10;
@@ -234,19 +234,21 @@ FormatMeasure::FormatMeasure(std::string_view code) : code_(code) {
     }
     if (count < 3) sections[count++] = code.substr(start);
     positive_ = section_of(sections[0]);
-    // A negative number shown by a section of its own loses its minus sign.
-    negative_signed_by_section_ = count >= 2;
     negative_ = count >= 2 ? section_of(sections[1]) : positive_;
     zero_ = count >= 3 ? section_of(sections[2]) : positive_;
+    // A negative number shown by a section of its own loses its minus sign;
+    // a date or text section shows none.
+    if (count < 2 && negative_.digits) negative_.tenths += char_tenths('-');
+    // Half a digit to spare for the fonts' rounding, and the rest of a digit
+    // that width() rounds up to; nothing for a section that shows nothing (";;;").
+    for (Section* s : {&positive_, &negative_, &zero_})
+        if (s->tenths > 0 || s->digits) s->tenths += 5 + 9;
 }
 
 unsigned FormatMeasure::width(double v) const {
     const Section& s = v > 0 ? positive_ : v < 0 ? negative_ : zero_;
     if (s.general) return general_width(v);
-    // A number's minus sign, unless a section of its own shows negatives; a
-    // date or text section shows none.
-    const unsigned sign = s.digits && v < 0 && !negative_signed_by_section_ ? char_tenths('-') : 0;
-    unsigned tenths = s.tenths + sign;
+    unsigned tenths = s.tenths;
     if (s.scientific) {
         tenths += 10 * (std::max(1u, s.int_placeholders) + s.decimals);
     } else if (s.digits) {
@@ -259,11 +261,10 @@ unsigned FormatMeasure::width(double v) const {
             x = std::round(x * std::pow(10.0, s.decimals)) / std::pow(10.0, s.decimals);
         }
         const unsigned shown = std::max(s.int_placeholders, integer_digits(x));
-        tenths += 10 * (shown + s.decimals) + (s.grouping && shown > 0 ? (shown - 1) / 3 * char_tenths(',') : 0);
+        constexpr unsigned kComma = char_tenths(',');
+        tenths += 10 * (shown + s.decimals) + (s.grouping && shown > 0 ? (shown - 1) / 3 * kComma : 0);
     }
-    if (tenths == 0) return 0;  // a section that shows nothing (";;;")
-    // Whole digits, with half a digit to spare for the fonts' rounding.
-    return (tenths + 5 + 9) / 10;
+    return tenths / 10;
 }
 
 unsigned formatted_width(double v, std::string_view code) { return FormatMeasure(code).width(v); }
@@ -281,7 +282,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
             if constexpr (std::is_same_v<T, std::string>) {
                 text(col, x);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (!code.empty()) widen(col, measure(col, code).width(x));
+                if (!code.empty()) widen_to(col, measure(col, code).width(x));
                 else if (width(col) < 11) widen(col, general_width(x));
             } else if constexpr (std::is_same_v<T, bool>) {
                 widen(col, x ? 4 : 5);
@@ -289,7 +290,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
                 widen(col, static_cast<unsigned>(error_text(x.code).size()));
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 // The writers' own patterns: yyyy-mm-dd, yyyy-mm-dd hh:mm:ss, hh:mm:ss.
-                if (!code.empty()) widen(col, measure(col, code).width(x.serial));
+                if (!code.empty()) widen_to(col, measure(col, code).width(x.serial));
                 else widen(col, x.kind == DateKind::Date ? 10 : x.kind == DateKind::DateTime ? 19 : 8);
             }
         },

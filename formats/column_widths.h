@@ -36,14 +36,15 @@ public:
 private:
     struct Section {
         bool general = false, digits = false, grouping = false, percent = false, scientific = false;
-        unsigned tenths = 0;  // of a digit, taken by what the section shows besides the number's digits
+        // Of a digit, taken by what the section shows besides the number's
+        // digits, with the room to spare (see the constructor).
+        unsigned tenths = 0;
         unsigned int_placeholders = 0, decimals = 0;
     };
     static Section section_of(std::string_view section);
 
     std::string code_;
     Section positive_, negative_, zero_;
-    bool negative_signed_by_section_ = false;
 };
 
 class ColumnWidths {
@@ -66,6 +67,10 @@ public:
 
 private:
     void widen(std::uint32_t col, unsigned width);
+    // The same, without the call for the many values no wider than the widest so far.
+    void widen_to(std::uint32_t col, unsigned w) {
+        if (w > width(col)) widen(col, w);
+    }
     // A column's cells nearly always share one format: each column keeps
     // the last code it measured with, taken apart.
     const FormatMeasure& measure(std::uint32_t col, std::string_view code);
