@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/chinese_dialogs.h"
 #include "app/chinese_font.h"
@@ -71,6 +73,21 @@ int entry_width(const QLineEdit* entry, int chars) {
     // QLineEdit keeps a fixed 2-pixel margin on each side of its text.
     const int content = metrics.horizontalAdvance(QLatin1Char('0')) * chars + 4 + margins.left() + margins.right();
     return entry->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(content, entry->sizeHint().height()), entry).width();
+}
+
+// The question after a merge stopped at a limit of the .xls sheet, which
+// "合并表.xlsx" lifts. An earlier "合并表.xls" is named only when there is one.
+std::string xlsx_question(const SheetLimitError::Met& met, bool earlier_xls) {
+    const bool rows = met.dimension == SheetDimension::Rows;
+    std::string where;
+    if (met.file.empty()) where = "“合并说明”一页";
+    else if (rows) where = "合并到“" + met.file + "”时";
+    else where = "“" + met.file + "”第 " + std::to_string(met.row) + " 行";
+    std::string question = std::string("合并结果超过 ") + formats::extension_of(met.kind) + " 的 " +
+                           std::to_string(met.limit) + (rows ? " 行" : " 列") + "（" + where +
+                           "）。\n要保存为“合并表.xlsx”吗？";
+    if (earlier_xls) question += "\n原有的“合并表.xls”不会改动。";
+    return question;
 }
 
 }  // namespace
@@ -170,7 +187,8 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
     bool xlsx = chosen_options.xlsx;
     for (;;) {
         std::string failure;
-        bool past_xls_limits = false;
+        std::optional<SheetLimitError::Met> past_xls_limits;
+        bool earlier_output = false;
         try {
             merge_thread thread([this](std::size_t done, std::size_t total) {
                 status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
@@ -182,6 +200,7 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
             options.passwords = &passwords;
             // A missing folder is reported before a count that is no number.
             excel_merge job(file_path, options);
+            earlier_output = job.output_exists();
             const int n = reads_count ? parse_header_count(nums.get()) : 1;
             const merge_lock lock(root.get());
             status.set(text(kStatusRunning));
@@ -196,7 +215,7 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
             return;
         } catch (const SheetLimitError& e) {
             failure = e.what();
-            past_xls_limits = true;
+            if (e.lifted_by_xlsx()) past_xls_limits = e.met();
         } catch (const std::exception& e) {
             failure = e.what();
         } catch (...) {
@@ -205,15 +224,13 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
         // The cursor and the buttons are back before the box asks for a click.
         status.set(text(kStatusFailure));
         if (!past_xls_limits) return warn(failure);
-        if (!ask_to_save_as_xlsx(failure)) return;
+        if (!ask_to_save_as_xlsx(xlsx_question(*past_xls_limits, earlier_output))) return;
         xlsx = true;
     }
 }
 
-bool process::ask_to_save_as_xlsx(const std::string& message) {
-    QMessageBox box(QMessageBox::Question, text("超过 .xls 格式上限"),
-                    QString::fromStdString(message + "\n\n.xls 每页最多 65536 行、256 列。要改为保存成“合并表.xlsx”吗？"
-                                                     "（原有的“合并表.xls”不会改动）"),
+bool process::ask_to_save_as_xlsx(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, text("超过 .xls 格式上限"), QString::fromStdString(question),
                     QMessageBox::Yes | QMessageBox::No, root.get());
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(text("保存为 .xlsx"));

@@ -66,5 +66,5 @@ private:
     void warn(const std::string& message);
     // After a merge stopped at the .xls limits: whether to merge again into
     // "合并表.xlsx", which holds the rows and columns.
-    bool ask_to_save_as_xlsx(const std::string& message);
+    bool ask_to_save_as_xlsx(const std::string& question);
 };

@@ -108,10 +108,16 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (const auto* bad = std::get_if<console::BadArguments>(&parsed)) {
-            std::cerr << bad->reason << "\n\n" << console::usage_text();
+            // The mistake stays in sight: the usage is one flag away, not in front of it.
+            std::cerr << bad->reason << "\n用 -h 查看用法" << std::endl;
             return 2;
         }
         return 0;
+    } catch (const SheetLimitError& e) {
+        std::cout << std::flush;
+        // The way out a script can take: the flag that lifts the limit.
+        std::cerr << e.reason() << (e.lifted_by_xlsx() ? "；保存为 .xlsx（--xlsx）可以避开这个上限" : "") << std::endl;
+        return 1;
     } catch (const std::exception& e) {
         std::cout << std::flush;
         std::cerr << e.what() << std::endl;

@@ -51,6 +51,11 @@ std::string join_folder(const std::string& folder, const std::string& name) {
 
 void check_folder(const std::string& folder) { list_folder(folder); }
 
+bool excel_merge::output_exists() const {
+    std::error_code ec;
+    return std::filesystem::exists(formats::to_path(_save_path), ec);
+}
+
 std::string excel_merge::shown_name(const std::string& path) const {
     const auto found = relative_.find(path);
     return found != relative_.end() ? found->second : formats::file_name(path);
@@ -73,16 +78,18 @@ excel_merge::excel_merge(std::optional<std::string> folder, MergeOptions options
     _save_path = join_folder(filepath, this->options.xlsx ? kXlsxOutputName : kOutputName);
 }
 
-namespace {
+SheetLimitError::SheetLimitError(std::string reason, Met met)
+    : MergeError(met.kind == formats::OutputKind::Xls ? reason + "；保存为 .xlsx（--xlsx）可以避开这个上限" : reason),
+      reason_(std::move(reason)),
+      met_(std::move(met)) {}
 
-// Only a limit of the .xls sheet is one that another format lifts.
-[[noreturn]] void fail_at_limit(const formats::WriterLimits& limits, const std::string& why) {
-    const std::string message = std::string("错误的原因是：") + why;
-    if (std::string_view(limits.kind) == ".xls") throw SheetLimitError(message);
-    throw MergeError(message);
+[[noreturn]] void excel_merge::fail_at_limit(const formats::WriterLimits& limits,
+                                             const engine_detail::SheetLimitExceeded& e) const {
+    const bool rows = e.dimension == SheetDimension::Rows;
+    throw SheetLimitError(std::string("错误的原因是：") + e.what(),
+                          {limits.kind, e.dimension, rows ? limits.rows : limits.cols,
+                           e.path.empty() ? std::string() : shown_name(e.path), e.row});
 }
-
-}  // namespace
 
 void excel_merge::run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step) {
     std::vector<engine_detail::TreeFile> files;
@@ -133,9 +140,11 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         } catch (const formats::RowLimitReached&) {
             fail_at_limit(out.limits(), engine_detail::too_many_rows(path, out.limits()));
         } catch (const engine_detail::SheetLimitExceeded& e) {
-            fail_at_limit(out.limits(), e.what());
+            fail_at_limit(out.limits(), e);
         } catch (const formats::SaveError&) {
             throw;  // the output's failure, not the file's
+        } catch (const formats::PasswordDeclined&) {
+            throw MergeError("没有输入" + formats::quoted_name(path) + "的打开密码，合并已停止");
         } catch (const std::bad_alloc&) {
             throw MergeError(std::string("错误的原因是：") + "内存不足，无法读完" + formats::quoted_name(path));
         } catch (const std::exception& e) {
@@ -156,7 +165,7 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
         try {
             merge_report->write(out);
         } catch (const engine_detail::SheetLimitExceeded& e) {
-            fail_at_limit(out.limits(), e.what());
+            fail_at_limit(out.limits(), e);
         }
         merged = {merge_report->files(), merge_report->rows()};
     }

@@ -21,7 +21,11 @@
 //   MergeError  no input file at all, or a failure met on one file (reading,
 //               decoding, a limit of the output format), which the message
 //               names; nothing is saved then. A SheetLimitError when the
-//               limit was the .xls sheet's rows or columns, which .xlsx lifts.
+//               limit was a sheet's rows or columns: it carries the output's
+//               kind and the limit met, for each front end to word its own
+//               way out (only the .xls sheet's limits are lifted by .xlsx).
+//               A person asked for a workbook's password who declines to
+//               give one (Cancel) stops the merge with a message that says so.
 //   a plain std::runtime_error  a folder that cannot be listed, and a save
 //               that fails (the output held open by another program, a full
 //               disk, no permission), with the system's reason in Chinese;
@@ -41,11 +45,13 @@
 #include "engine/merge_options.h"
 #include "engine/sheet_choice.h"
 #include "formats/cell.h"
+#include "formats/workbook_writer.h"
 
 namespace engine_detail {
 class Output;
 class OutputSheet;
 class MergeReport;
+class SheetLimitExceeded;
 }
 
 // The failures the engine words itself: no input file, or a failure met on one file.
@@ -54,11 +60,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A merge that stopped because its sheet would pass the rows or columns the
-// .xls format holds: saved as .xlsx (MergeOptions::xlsx) it may succeed.
+// Which of a sheet's limits a merge passed.
+enum class SheetDimension { Rows, Columns };
+
+// A merge that stopped because a sheet would pass the rows or columns its
+// output format holds. Saved as .xlsx (MergeOptions::xlsx), a merge that
+// stopped at the .xls limits may succeed.
+//
+// what() ends in the way out as the console words it ("；保存为 .xlsx（--xlsx）
+// 可以避开这个上限") when .xlsx lifts the limit, for a caller that only prints
+// the message; reason() is the same message without it.
 class SheetLimitError : public MergeError {
 public:
-    using MergeError::MergeError;
+    struct Met {
+        formats::OutputKind kind;  // the format whose sheet was too small
+        SheetDimension dimension;
+        std::uint32_t limit;  // what a sheet of that format holds: 65536 rows, 256 columns for .xls
+        // The file that passed it, named as the user knows it (shown_name());
+        // empty when the merge report's own sheet did.
+        std::string file;
+        std::size_t row = 0;  // with Columns: the file's row, from 1, that was too wide
+    };
+    SheetLimitError(std::string reason, Met met);
+
+    const Met& met() const { return met_; }
+    const std::string& reason() const { return reason_; }
+    // Whether the same merge saved as .xlsx holds what this sheet could not.
+    bool lifted_by_xlsx() const { return met_.kind == formats::OutputKind::Xls; }
+
+private:
+    std::string reason_;
+    Met met_;
 };
 
 class excel_merge {
@@ -86,6 +118,10 @@ public:
     // missing, or no sheet to take), in the order met.
     std::vector<engine_detail::SkippedFile> skipped_files;
 
+    // Whether the folder holds a file of the output's name already, the
+    // result of an earlier merge that a successful one replaces.
+    bool output_exists() const;
+
     // How a file is named to the user: its name, or under a recursive merge
     // its path from the folder ("01月/北京.xlsx").
     std::string shown_name(const std::string& path) const;
@@ -105,6 +141,9 @@ private:
     // Lists, filters and joins the inputs, runs `step` on each with failures
     // wrapped, then saves. `single_sheet` adds the sheet "合并表" first.
     void run(const std::vector<std::string>& extensions, bool single_sheet, const FileStep& step);
+    // Throws the SheetLimitError for `e`, met on a sheet of `limits`.
+    [[noreturn]] void fail_at_limit(const formats::WriterLimits& limits,
+                                    const engine_detail::SheetLimitExceeded& e) const;
     // Runs `take` on each sheet of the workbook at `path` that the options choose.
     void each_sheet(const std::string& path, const engine_detail::TakeSheet& take);
 

@@ -57,8 +57,9 @@ void MergeReport::write(Output& out) const {
     const formats::WriterLimits& limits = out.limits();
     // Heading, entries, totals, and perhaps the line about left-out sums.
     if (entries_.size() + 3 > limits.rows)
-        throw SheetLimitExceeded("合并说明的行数超过 " + std::string(limits.kind) + " 格式上限 " +
-                                 std::to_string(limits.rows) + " 行；保存为 .xlsx（--xlsx）可以避开这个上限");
+        throw SheetLimitExceeded("合并说明的行数超过 " + std::string(formats::extension_of(limits.kind)) +
+                                     " 格式上限 " + std::to_string(limits.rows) + " 行",
+                                 SheetDimension::Rows);
 
     const std::size_t with_header = static_cast<std::size_t>(std::count_if(
         entries_.begin(), entries_.end(), [](const ReportEntry& e) { return e.skipped.empty() && e.header_row; }));
@@ -118,7 +119,8 @@ void MergeReport::write(Output& out) const {
         sheet.write(row, kFixedColumns + static_cast<std::uint32_t>(s), columns_[sums[s]].total);
     if (left_out > 0)
         sheet.text(row + 1, 0,
-                   "另有 " + std::to_string(left_out) + " 列的求和超出 " + limits.kind + " 格式的列数上限，没有列出");
+                   "另有 " + std::to_string(left_out) + " 列的求和超出 " + formats::extension_of(limits.kind) +
+                       " 格式的列数上限，没有列出");
 }
 
 }  // namespace engine_detail

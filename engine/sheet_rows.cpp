@@ -9,23 +9,16 @@
 
 namespace engine_detail {
 
-namespace {
-
-// Only the .xls sheet is smaller than another format the merge could write.
-std::string way_out(const formats::WriterLimits& limits) {
-    return std::string_view(limits.kind) == ".xls" ? "；保存为 .xlsx（--xlsx）可以避开这个上限" : "";
+SheetLimitExceeded too_many_rows(const std::string& path, const formats::WriterLimits& limits) {
+    return {formats::quoted_name(path) + " 合并后的行数超过 " + formats::extension_of(limits.kind) + " 格式上限 " +
+                std::to_string(limits.rows) + " 行",
+            SheetDimension::Rows, path};
 }
 
-}  // namespace
-
-std::string too_many_rows(const std::string& path, const formats::WriterLimits& limits) {
-    return formats::quoted_name(path) + " 合并后的行数超过 " + limits.kind + " 格式上限 " +
-           std::to_string(limits.rows) + " 行" + way_out(limits);
-}
-
-std::string too_many_columns(const std::string& path, std::size_t r, const formats::WriterLimits& limits) {
-    return formats::quoted_name(path) + " 第 " + std::to_string(r + 1) + " 行超过 " + limits.kind + " 格式上限 " +
-           std::to_string(limits.cols) + " 列" + way_out(limits);
+SheetLimitExceeded too_many_columns(const std::string& path, std::size_t r, const formats::WriterLimits& limits) {
+    return {formats::quoted_name(path) + " 第 " + std::to_string(r + 1) + " 行超过 " +
+                formats::extension_of(limits.kind) + " 格式上限 " + std::to_string(limits.cols) + " 列",
+            SheetDimension::Columns, path, r + 1};
 }
 
 std::string cell_failure(const std::string& path, std::size_t r, std::size_t c, const char* why) {
@@ -53,8 +46,8 @@ void SheetPlacer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
     rows_placed_ = std::max<std::size_t>(rows_placed_, std::size_t{row} - first_ + 1);
     const std::uint64_t at = std::uint64_t{out_row_} + (row - first_);
     const formats::WriterLimits& limits = sheet_.limits();
-    if (at >= limits.rows) throw SheetLimitExceeded(too_many_rows(path_, limits));
-    if (col >= limits.cols) throw SheetLimitExceeded(too_many_columns(path_, row, limits));
+    if (at >= limits.rows) throw too_many_rows(path_, limits);
+    if (col >= limits.cols) throw too_many_columns(path_, row, limits);
     try {
         write(static_cast<std::uint32_t>(at));
     } catch (const formats::SaveError&) {

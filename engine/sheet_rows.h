@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/excel_merge.h"
 #include "engine/output.h"
 #include "formats/cell.h"
 #include "formats/cell_sink.h"
@@ -15,17 +16,22 @@
 
 namespace engine_detail {
 
-// A merge that passes the rows or columns of the output's sheet: one that
-// another output format (.xlsx beside .xls) may hold.
+// A merge that passes the rows or columns of the output's sheet, with the
+// limit it met; the merge turns it into a SheetLimitError. The message names
+// no way out: that depends on who reads it.
 class SheetLimitExceeded : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    SheetLimitExceeded(const std::string& reason, SheetDimension dimension, std::string path = {}, std::size_t row = 0)
+        : std::runtime_error(reason), dimension(dimension), path(std::move(path)), row(row) {}
+    SheetDimension dimension;
+    std::string path;     // the file that passed it; empty for the merge report's sheet
+    std::size_t row = 0;  // with Columns: the file's row, from 1
 };
 
-// The message for a sheet that would pass the format's row limit because of `path`.
-std::string too_many_rows(const std::string& path, const formats::WriterLimits& limits);
-// The message for row `r` (0-based) of `path` being wider than a sheet.
-std::string too_many_columns(const std::string& path, std::size_t r, const formats::WriterLimits& limits);
+// The failure for a sheet that would pass the format's row limit because of `path`.
+SheetLimitExceeded too_many_rows(const std::string& path, const formats::WriterLimits& limits);
+// The failure for row `r` (0-based) of `path` being wider than a sheet.
+SheetLimitExceeded too_many_columns(const std::string& path, std::size_t r, const formats::WriterLimits& limits);
 // The writer's refusal of one cell, with the file and place it came from.
 std::string cell_failure(const std::string& path, std::size_t r, std::size_t c, const char* why);
 

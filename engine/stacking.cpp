@@ -129,7 +129,7 @@ void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
     if (row < first_) return;
     const std::size_t r = row - first_;
     const std::uint64_t at = std::uint64_t{out_row_} + r;
-    if (at >= stack_.limits_.rows) throw SheetLimitExceeded(too_many_rows(path_, stack_.limits_));
+    if (at >= stack_.limits_.rows) throw too_many_rows(path_, stack_.limits_);
     rows_placed_ = std::max(rows_placed_, r + 1);
     // Every row up to the last with a value names its file, empty ones too,
     // as when the file is placed whole; the header rows the first file

@@ -83,7 +83,7 @@ private:
     template <class Key, class WriteCell>
     void map_next(FileColumns& columns, const std::string& path, Key& key, WriteCell& write_cell);
     [[noreturn]] void too_wide(const std::string& path, std::size_t r) const {
-        throw SheetLimitExceeded(too_many_columns(path, r, limits_));
+        throw too_many_columns(path, r, limits_);
     }
 
     OutputSheet& sheet_;
@@ -174,7 +174,7 @@ void Stack::place(const std::string& path, std::size_t count, std::size_t first,
                   WriteCell write_cell) {
     if (first >= count) return;
     const auto out_row = static_cast<std::uint32_t>(running_rows_);
-    if (std::uint64_t{out_row} + (count - first) > limits_.rows) throw SheetLimitExceeded(too_many_rows(path, limits_));
+    if (std::uint64_t{out_row} + (count - first) > limits_.rows) throw too_many_rows(path, limits_);
     // A sheet is never cut short silently: a row too wide fails before any is written.
     if (!align_)
         for (std::size_t r = first; r < count; ++r)

@@ -14,7 +14,7 @@ namespace {
 // from the radicals to Yi (kana, punctuation, ideographs among them), Hangul
 // syllables, compatibility ideographs and forms, full-width forms, the
 // common emoji, and the ideographs beyond the BMP.
-bool is_wide(char32_t cp) {
+constexpr bool is_wide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
            (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
            (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
@@ -106,6 +106,41 @@ unsigned general_width(double v) {
     return std::min<unsigned>(static_cast<unsigned>(end - buf), 11);
 }
 
+namespace {
+
+// How wide a character shows, in tenths of a digit: the widest it is in the
+// fonts a kept number meets, Excel's Arial 10 and Calibri 11 at the pixel
+// widths Excel draws them, and the Liberation, Nimbus and DejaVu fonts that
+// LibreOffice puts in their place. A percent sign is nearly two digits wide,
+// a point or a comma little more than half of one.
+constexpr unsigned char_tenths(char32_t cp) {
+    if (cp < 0x20) return 0;
+    if (is_wide(cp)) return 20;
+    if (cp >= '0' && cp <= '9') return 10;
+    if (cp >= 'A' && cp <= 'Z') return cp == 'I' ? 6 : cp == 'M' ? 16 : cp == 'W' ? 18 : 14;
+    if (cp >= 'a' && cp <= 'z') {
+        if (cp == 'i' || cp == 'j' || cp == 'l') return 6;
+        if (cp == 'f' || cp == 'r' || cp == 't') return 7;
+        return cp == 'm' ? 16 : cp == 'w' ? 14 : 11;
+    }
+    if (cp >= 0x80) return 12;  // currency signs among them
+    const auto among = [c = static_cast<char>(cp)](std::string_view set) { return set.find(c) != set.npos; };
+    if (among(".,:;'!| ")) return 6;
+    if (among("-()[]")) return 7;
+    if (among("*/\\")) return 9;
+    if (among("%@")) return 18;
+    if (among("+=<>~^&#")) return 14;
+    return 11;
+}
+
+unsigned text_tenths(std::string_view utf8) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < utf8.size();) sum += char_tenths(next_code_point(utf8, i));
+    return sum;
+}
+
+}  // namespace
+
 // What one section of a format code shows besides the number's own digits,
 // taken apart once: a column of thousands of cells shares a handful of codes.
 FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
@@ -122,14 +157,14 @@ FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
         if (c == '"') {
             const std::size_t close = s.find('"', i + 1);
             const std::size_t end = close == std::string_view::npos ? s.size() : close;
-            out.width += shown_width(s.substr(i + 1, end - i - 1));
+            out.tenths += text_tenths(s.substr(i + 1, end - i - 1));
             i = end + 1;
         } else if (c == '\\') {
             ++i;
-            if (i < s.size()) out.width += char_width(next_code_point(s, i));
+            if (i < s.size()) out.tenths += char_tenths(next_code_point(s, i));
         } else if (c == '_') {
-            out.width += 1;  // room as wide as the next character, which is not shown
-            i += 2;
+            ++i;  // room as wide as the next character, which is not shown
+            if (i < s.size()) out.tenths += char_tenths(next_code_point(s, i));
         } else if (c == '*') {
             i += 2;  // repeated to fill the cell, however wide it is
         } else if (c == '[') {
@@ -137,10 +172,10 @@ FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
             const std::size_t end = close == std::string_view::npos ? s.size() : close;
             const std::string_view inside = s.substr(i + 1, end - i - 1);
             if (!inside.empty() && inside[0] == '$') {
-                out.width += shown_width(inside.substr(1, inside.find('-') == std::string_view::npos ? inside.size() - 1
-                                                                                                      : inside.find('-') - 1));
+                out.tenths += text_tenths(inside.substr(
+                    1, inside.find('-') == std::string_view::npos ? inside.size() - 1 : inside.find('-') - 1));
             } else if (!inside.empty() && (run_of(inside, 0, 'h') || run_of(inside, 0, 'm') || run_of(inside, 0, 's'))) {
-                out.width += std::max<unsigned>(2, static_cast<unsigned>(inside.size()));  // elapsed time
+                out.tenths += 10 * std::max<unsigned>(2, static_cast<unsigned>(inside.size()));  // elapsed time
             }
             i = end + 1;
         } else if (placeholder(c)) {
@@ -150,7 +185,7 @@ FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
             ++i;
         } else if (c == '.' && i + 1 < s.size() && placeholder(s[i + 1])) {
             in_decimals = true;
-            out.width += 1;
+            out.tenths += char_tenths('.');
             ++i;
         } else if (c == ',' && out.digits && !in_decimals && i + 1 < s.size() && placeholder(s[i + 1])) {
             out.grouping = true;
@@ -159,25 +194,26 @@ FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
             ++i;  // scaling by a thousand, not shown
         } else if (c == '%') {
             out.percent = true;
-            out.width += 1;
+            out.tenths += char_tenths('%');
             ++i;
         } else if (lower == 'e' && out.digits && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
             out.scientific = true;
-            out.width += 4;  // E+00
+            out.tenths += char_tenths('E') + char_tenths('+') + 2 * 10;  // E+00
             i += 2;
             while (i < s.size() && placeholder(s[i])) ++i;
         } else if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's') {
             const std::size_t n = run_of(s, i, lower);
-            // Four-digit years; month and day names at their longest.
-            if (lower == 'y') out.width += n >= 3 ? 4 : 2;
-            else if (lower == 'm' || lower == 'd') out.width += n >= 4 ? 9 : n == 3 ? 3 : 2;
-            else out.width += 2;
+            // Four-digit years; month and day names at their longest
+            // ("September", "Wednesday", or two CJK characters and a digit).
+            if (lower == 'y') out.tenths += n >= 3 ? 40 : 20;
+            else if (lower == 'm' || lower == 'd') out.tenths += n >= 4 ? 110 : n == 3 ? 45 : 20;
+            else out.tenths += 20;
             i += n;
         } else if (s.substr(i, 5) == "AM/PM" || s.substr(i, 5) == "am/pm") {
-            out.width += 4;  // 上午 / 下午
+            out.tenths += 40;  // 上午 / 下午
             i += 5;
         } else {
-            out.width += char_width(next_code_point(s, i));
+            out.tenths += char_tenths(next_code_point(s, i));
         }
     }
     return out;
@@ -198,28 +234,37 @@ FormatMeasure::FormatMeasure(std::string_view code) : code_(code) {
     }
     if (count < 3) sections[count++] = code.substr(start);
     positive_ = section_of(sections[0]);
-    // A negative number shown by a section of its own loses its minus sign.
-    negative_signed_by_section_ = count >= 2;
     negative_ = count >= 2 ? section_of(sections[1]) : positive_;
     zero_ = count >= 3 ? section_of(sections[2]) : positive_;
+    // A negative number shown by a section of its own loses its minus sign;
+    // a date or text section shows none.
+    if (count < 2 && negative_.digits) negative_.tenths += char_tenths('-');
+    // Half a digit to spare for the fonts' rounding, and the rest of a digit
+    // that width() rounds up to; nothing for a section that shows nothing (";;;").
+    for (Section* s : {&positive_, &negative_, &zero_})
+        if (s->tenths > 0 || s->digits) s->tenths += 5 + 9;
 }
 
 unsigned FormatMeasure::width(double v) const {
     const Section& s = v > 0 ? positive_ : v < 0 ? negative_ : zero_;
     if (s.general) return general_width(v);
-    if (!s.digits) return s.width;
-    const unsigned sign = v < 0 && !negative_signed_by_section_;
-    double x = std::fabs(v) * (s.percent ? 100 : 1);
-    if (s.scientific) return s.width + std::max(1u, s.int_placeholders) + s.decimals + sign;
-    // Rounded to the shown decimals, which may carry into one more digit.
-    if (s.decimals < std::size(kPowersOfTen)) {
-        const double scale = kPowersOfTen[s.decimals];
-        x = std::round(x * scale) / scale;
-    } else {
-        x = std::round(x * std::pow(10.0, s.decimals)) / std::pow(10.0, s.decimals);
+    unsigned tenths = s.tenths;
+    if (s.scientific) {
+        tenths += 10 * (std::max(1u, s.int_placeholders) + s.decimals);
+    } else if (s.digits) {
+        double x = std::fabs(v) * (s.percent ? 100 : 1);
+        // Rounded to the shown decimals, which may carry into one more digit.
+        if (s.decimals < std::size(kPowersOfTen)) {
+            const double scale = kPowersOfTen[s.decimals];
+            x = std::round(x * scale) / scale;
+        } else {
+            x = std::round(x * std::pow(10.0, s.decimals)) / std::pow(10.0, s.decimals);
+        }
+        const unsigned shown = std::max(s.int_placeholders, integer_digits(x));
+        constexpr unsigned kComma = char_tenths(',');
+        tenths += 10 * (shown + s.decimals) + (s.grouping && shown > 0 ? (shown - 1) / 3 * kComma : 0);
     }
-    const unsigned shown = std::max(s.int_placeholders, integer_digits(x));
-    return s.width + shown + s.decimals + (s.grouping && shown > 0 ? (shown - 1) / 3 : 0) + sign;
+    return tenths / 10;
 }
 
 unsigned formatted_width(double v, std::string_view code) { return FormatMeasure(code).width(v); }
@@ -237,7 +282,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
             if constexpr (std::is_same_v<T, std::string>) {
                 text(col, x);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (!code.empty()) widen(col, measure(col, code).width(x));
+                if (!code.empty()) widen_to(col, measure(col, code).width(x));
                 else if (width(col) < 11) widen(col, general_width(x));
             } else if constexpr (std::is_same_v<T, bool>) {
                 widen(col, x ? 4 : 5);
@@ -245,7 +290,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
                 widen(col, static_cast<unsigned>(error_text(x.code).size()));
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 // The writers' own patterns: yyyy-mm-dd, yyyy-mm-dd hh:mm:ss, hh:mm:ss.
-                if (!code.empty()) widen(col, measure(col, code).width(x.serial));
+                if (!code.empty()) widen_to(col, measure(col, code).width(x.serial));
                 else widen(col, x.kind == DateKind::Date ? 10 : x.kind == DateKind::DateTime ? 19 : 8);
             }
         },

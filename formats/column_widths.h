@@ -20,8 +20,10 @@ unsigned shown_width(std::string_view utf8);
 // The characters a number takes in Excel's General format, which shows at
 // most 11 (rounded, or in scientific form beyond that).
 unsigned general_width(double v);
-// The characters a number or date serial takes shown with the format `code`:
-// an estimate from the code's digits, literals and date parts.
+// The digits' room a number or date serial takes shown with the format
+// `code`, so that no font shows "###" in its place: an estimate from the
+// code's digits, literals and date parts, each at its own width (a "%" is
+// nearly two digits wide, a "," half of one), with some room to spare.
 unsigned formatted_width(double v, std::string_view code);
 
 // The same, with the code taken apart once for many values.
@@ -34,14 +36,15 @@ public:
 private:
     struct Section {
         bool general = false, digits = false, grouping = false, percent = false, scientific = false;
-        unsigned width = 0;  // of what the section shows besides the number's digits
+        // Of a digit, taken by what the section shows besides the number's
+        // digits, with the room to spare (see the constructor).
+        unsigned tenths = 0;
         unsigned int_placeholders = 0, decimals = 0;
     };
     static Section section_of(std::string_view section);
 
     std::string code_;
     Section positive_, negative_, zero_;
-    bool negative_signed_by_section_ = false;
 };
 
 class ColumnWidths {
@@ -64,6 +67,10 @@ public:
 
 private:
     void widen(std::uint32_t col, unsigned width);
+    // The same, without the call for the many values no wider than the widest so far.
+    void widen_to(std::uint32_t col, unsigned w) {
+        if (w > width(col)) widen(col, w);
+    }
     // A column's cells nearly always share one format: each column keeps
     // the last code it measured with, taken apart.
     const FormatMeasure& measure(std::uint32_t col, std::string_view code);

@@ -3,6 +3,7 @@
 // a source the caller hands in, so that no reader knows who is asked or how.
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,8 @@ class PasswordSource {
 public:
     struct Answer {
         std::optional<Password> password;  // none: stop trying this file
-        // The person declined to give one. The file then fails as encrypted,
-        // not as having a wrong password.
+        // The person declined to give one. The file then fails with
+        // PasswordDeclined, not as having a wrong password.
         bool cancelled = false;
     };
 
@@ -56,6 +57,13 @@ public:
         (void)path;
         (void)password;
     }
+};
+
+// What a reader throws when the owner of its PasswordSource declined to give
+// a password (Answer::cancelled): the message names the file.
+class PasswordDeclined : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 }  // namespace formats

@@ -21,13 +21,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What one output format can hold. `kind` names the format in messages (".xls").
+// The formats a merge can write.
+enum class OutputKind { Xls, Xlsx };
+
+// The format's extension, as messages name it: ".xls", ".xlsx".
+constexpr const char* extension_of(OutputKind kind) { return kind == OutputKind::Xls ? ".xls" : ".xlsx"; }
+
+// What one output format can hold.
 struct WriterLimits {
     std::uint32_t rows;
     std::uint32_t cols;
     std::size_t text_units;      // UTF-16 code units of one text cell
     std::size_t number_formats;  // number format codes of its own a workbook may carry
-    const char* kind;
+    OutputKind kind;
 };
 
 // A number format of the workbook being written, as number_format() gave it.

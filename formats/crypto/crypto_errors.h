@@ -5,8 +5,10 @@
 
 namespace formats::crypto {
 
-// No password was at hand, or the person declined to give one.
+// No password was at hand.
 [[noreturn]] void fail_encrypted(const std::string& name);
+// The person asked for one declined to give it (formats::PasswordDeclined).
+[[noreturn]] void fail_declined(const std::string& name);
 // Every password given was tried and none opens the file.
 [[noreturn]] void fail_wrong_password(const std::string& name);
 // Encrypted in a way this program does not decrypt.

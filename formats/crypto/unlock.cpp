@@ -10,7 +10,8 @@ void unlock(const std::string& name, PasswordSource* source, const std::function
     for (int refused = 0;; ++refused) {
         PasswordSource::Answer answer = source->next_password(name, refused);
         if (!answer.password) {
-            if (answer.cancelled || refused == 0) fail_encrypted(name);
+            if (answer.cancelled) fail_declined(name);
+            if (refused == 0) fail_encrypted(name);
             fail_wrong_password(name);
         }
         if (opens(*answer.password)) {

@@ -14,8 +14,9 @@ namespace formats::crypto {
 inline constexpr const char* kExcelBuiltInPassword = "VelvetSweatshop";
 
 // Calls `opens` with each candidate until it returns true. Throws the
-// encrypted message when no candidate was offered or the source's owner
-// cancelled, and the wrong-password message when every one was refused.
+// encrypted message when no candidate was offered, PasswordDeclined when the
+// source's owner cancelled, and the wrong-password message when every one
+// was refused.
 void unlock(const std::string& name, PasswordSource* source, const std::function<bool(const Password&)>& opens);
 
 }  // namespace formats::crypto

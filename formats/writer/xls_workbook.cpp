@@ -135,7 +135,7 @@ FormatId XlsWorkbook::number_format(std::string_view code) { return impl_->forma
 
 const WriterLimits& XlsWorkbook::limits() const {
     static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, 32767,
-                                          kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, ".xls"};
+                                          kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, OutputKind::Xls};
     return kLimits;
 }
 

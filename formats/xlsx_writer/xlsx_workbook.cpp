@@ -127,7 +127,7 @@ FormatId XlsxWorkbook::number_format(std::string_view code) {
 }
 
 const WriterLimits& XlsxWorkbook::limits() const {
-    static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxTextUnits, kMaxKeptFormats, ".xlsx"};
+    static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxTextUnits, kMaxKeptFormats, OutputKind::Xlsx};
     return kLimits;
 }
 

@@ -91,12 +91,14 @@ TEST_F(PasswordBox, ThreeWrongTriesOrCancelFailTheMerge) {
         const char* what;
         std::vector<QString> typed;
         int boxes;
+        const char* start;  // of the warning, before the file's name
         const char* reason;
     };
     const Case cases[] = {
-        {"three wrong passwords", {"a", "b", "c"}, 3, "的打开密码不正确，无法读取"},
-        {"Cancel", {}, 1, "设有打开密码（已加密），无法读取，请先在 Excel 中取消密码"},
-        {"Cancel after a wrong one", {"a"}, 2, "设有打开密码（已加密），无法读取，请先在 Excel 中取消密码"},
+        {"three wrong passwords", {"a", "b", "c"}, 3, "打开文件失败!错误的原因是：“", "的打开密码不正确，无法读取"},
+        // Cancel is the person's choice, not a file that cannot be read.
+        {"Cancel", {}, 1, "打开文件失败!没有输入“", "”的打开密码，合并已停止"},
+        {"Cancel after a wrong one", {"a"}, 2, "打开文件失败!没有输入“", "”的打开密码，合并已停止"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,8 +106,9 @@ TEST_F(PasswordBox, ThreeWrongTriesOrCancelFailTheMerge) {
         ASSERT_EQ(password_boxes(seen), c.boxes);
         ASSERT_EQ(seen.back().kind, "QMessageBox");
         const std::string warning = seen.back().text.toStdString();
+        EXPECT_EQ(warning.rfind(c.start, 0), 0u) << warning;
         EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
-        EXPECT_NE(warning.find("打开文件失败!错误的原因是：“"), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("已加密"), std::string::npos) << warning;
         EXPECT_FALSE(std::filesystem::exists(formats::to_path(dir / "合并表.xls")));
     }
 }

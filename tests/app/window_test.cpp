@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/options_dialog.h"
 #include "app/process.h"
@@ -602,6 +603,53 @@ TEST_F(Window, DroppedFolderIsChosen) {
     }
 }
 
+namespace {
+
+// Answers a message box with the button of that text.
+std::function<void(QWidget*)> answer_with(const char* button) {
+    return [button](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QString::fromUtf8(button)) return QTest::mouseClick(b, Qt::LeftButton);
+        ADD_FAILURE() << "no button " << button;
+        box->close();
+    };
+}
+
+}  // namespace
+
+// The question at the .xls limits asks in the window's words: the limit met
+// and where, once; an earlier "合并表.xls" only when there is one; no flag of
+// the console.
+TEST_F(Window, QuestionAtTheXlsLimitsSaysWhatWasMet) {
+    std::string tall = "名称\n";
+    for (int r = 0; r < 65536; ++r) tall += "1\n";
+    const struct {
+        const char* what;
+        std::string rows;
+        bool earlier;
+        std::string question;
+    } cases[] = {
+        {"rows, no earlier result", tall, false,
+         "合并结果超过 .xls 的 65536 行（合并到“全年.csv”时）。\n要保存为“合并表.xlsx”吗？"},
+        {"columns, an earlier result", "a\n" + std::string(256, ',') + "\n", true,
+         "合并结果超过 .xls 的 256 列（“全年.csv”第 2 行）。\n要保存为“合并表.xlsx”吗？\n原有的“合并表.xls”不会改动。"},
+    };
+    window.file_path = dir.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::write_file(dir / "全年.csv", c.rows);
+        if (c.earlier) testing_support::write_file(dir / "合并表.xls", "earlier xls");
+        const auto seen = window_driver::answering_dialogs(
+            [&] { QTest::mouseClick(window.button_csv_merge, Qt::LeftButton); }, answer_with("不保存"));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text.toStdString(), c.question);
+        EXPECT_FALSE(seen[0].text.contains("--")) << seen[0].text.toStdString();
+        EXPECT_EQ(std::filesystem::exists(formats::to_path(dir / "合并表.xls")), c.earlier);
+    }
+}
+
 // A merge past the .xls limits asks whether to save as "合并表.xlsx" and, on
 // yes, merges again into it; the option saves there at once. Neither earlier
 // result is an input, and each is replaced only by a successful save.
@@ -612,30 +660,20 @@ TEST_F(Window, PastTheXlsLimitsOffersXlsx) {
     testing_support::write_file(dir / "合并表.xls", "earlier xls");
     testing_support::write_file(dir / "合并表.xlsx", "earlier xlsx");
     choose_folder(window, dir.path());
-    const std::string reason = "错误的原因是：“全年.csv” 合并后的行数超过 .xls 格式上限 65536 行；保存为 .xlsx（--xlsx）可以避开这个上限";
 
-    const auto answer = [](const char* button) {
-        return [button](QWidget* shown) {
-            auto* box = qobject_cast<QMessageBox*>(shown);
-            ASSERT_NE(box, nullptr);
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == QString::fromUtf8(button)) return QTest::mouseClick(b, Qt::LeftButton);
-            ADD_FAILURE() << "no button " << button;
-            box->close();
-        };
-    };
     auto seen = window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_csv_merge, Qt::LeftButton); },
-                                                 answer("不保存"));
+                                                 answer_with("不保存"));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, QString::fromUtf8("超过 .xls 格式上限"));
-    EXPECT_TRUE(seen[0].text.startsWith(QString::fromStdString(reason))) << seen[0].text.toStdString();
-    EXPECT_TRUE(seen[0].text.contains(QString::fromUtf8("要改为保存成“合并表.xlsx”吗？")));
+    EXPECT_EQ(seen[0].text.toStdString(),
+              "合并结果超过 .xls 的 65536 行（合并到“全年.csv”时）。\n要保存为“合并表.xlsx”吗？\n"
+              "原有的“合并表.xls”不会改动。");
     EXPECT_EQ(window.status.get(), kFailure);
     EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");
     EXPECT_EQ(testing_support::read_file(dir / "合并表.xlsx"), "earlier xlsx");
 
     seen = window_driver::answering_dialogs([&] { QTest::mouseClick(window.button_csv_merge, Qt::LeftButton); },
-                                            answer("保存为 .xlsx"));
+                                            answer_with("保存为 .xlsx"));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(window.status.get(), kSuccess);
     EXPECT_EQ(testing_support::read_file(dir / "合并表.xls"), "earlier xls");

@@ -247,6 +247,12 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
         EXPECT_TRUE(contains(o.err, "用法")) << o.err;
     }
     EXPECT_FALSE(std::filesystem::exists(formats::to_path(dir / "合并表.xls")));
+
+    // A mistyped flag stays in sight: the mistake and how to see the usage,
+    // not the usage pushing it off the screen.
+    const Outcome typo = console({dir.path(), "--xsl"});
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_EQ(typo.err, "不认识的合并方式：--xsl\n用 -h 查看用法\n");
 }
 
 // The options together on one folder: a workbook with number formats, and a

@@ -125,6 +125,7 @@ TEST(EncryptedWorkbook, RefusalsNameTheFileAndSayWhy) {
     write_file(dir / "工资表.xls", crypto_test::encrypt_xls(plain_xls(dir), BiffEncryption::Rc4, kChosen16));
     const std::string encrypted = "“工资表.xls” 设有打开密码（已加密），无法读取，请先在 Excel 中取消密码";
     const std::string wrong = "“工资表.xls” 的打开密码不正确，无法读取";
+    const std::string declined = "没有输入“工资表.xls”的打开密码，无法读取";
     struct Case {
         const char* what;
         std::vector<std::string> passwords;
@@ -134,12 +135,20 @@ TEST(EncryptedWorkbook, RefusalsNameTheFileAndSayWhy) {
     const Case cases[] = {
         {"no password given", {}, false, encrypted},
         {"every password wrong", {"a", "b", "c"}, false, wrong},
-        {"cancelled after a wrong one", {"a"}, true, encrypted},
+        {"cancelled at once", {}, true, declined},
+        {"cancelled after a wrong one", {"a"}, true, declined},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ListedPasswords source(c.passwords, c.cancel);
-        EXPECT_EQ(failure_of([&] { formats::read_first_sheet(dir / "工资表.xls", {}, &source); }), c.message);
+        try {
+            formats::read_first_sheet(dir / "工资表.xls", {}, &source);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), c.message);
+            // The merge tells a person's Cancel from a file it cannot open.
+            EXPECT_EQ(dynamic_cast<const formats::PasswordDeclined*>(&e) != nullptr, c.cancel);
+        }
         EXPECT_EQ(source.asked.size(), c.passwords.size() + 1);
     }
     // A reader that was given no source at all refuses as before.

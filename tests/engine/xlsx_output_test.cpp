@@ -74,7 +74,15 @@ TEST(XlsxOutput, HoldsWhatAnXlsSheetCannot) {
     try {
         excel_merge(dir.path()).workbook_csv_merge(1);
         ADD_FAILURE() << "no failure";
-    } catch (const SheetLimitError&) {
+    } catch (const SheetLimitError& e) {
+        // What a front end words its own way out from.
+        EXPECT_TRUE(e.lifted_by_xlsx());
+        EXPECT_EQ(e.met().kind, formats::OutputKind::Xls);
+        EXPECT_EQ(e.met().dimension, SheetDimension::Columns);
+        EXPECT_EQ(e.met().limit, 256u);
+        EXPECT_EQ(e.met().file, "宽.csv");
+        EXPECT_EQ(e.met().row, 1u);
+        EXPECT_EQ(e.reason(), "错误的原因是：“宽.csv” 第 1 行超过 .xls 格式上限 256 列");
     }
     MergeOptions options;
     options.xlsx = true;
@@ -84,4 +92,18 @@ TEST(XlsxOutput, HoldsWhatAnXlsSheetCannot) {
     EXPECT_EQ(sheets[0].rows[0].size(), 300u);
     EXPECT_EQ(sheets[0].rows[0][299], formats::Cell(std::string("299")));
     EXPECT_FALSE(std::filesystem::exists(dir / "合并表.xls"));
+
+    // Past the .xlsx sheet's rows there is no way out to name.
+    std::string tall;
+    for (int r = 0; r <= 1048576; ++r) tall += "1\n";
+    testing_support::write_file(dir / "宽.csv", tall);
+    try {
+        excel_merge(dir.path(), options).workbook_csv_merge(0);
+        ADD_FAILURE() << "no failure";
+    } catch (const SheetLimitError& e) {
+        EXPECT_FALSE(e.lifted_by_xlsx());
+        EXPECT_EQ(e.met().dimension, SheetDimension::Rows);
+        EXPECT_EQ(e.met().limit, 1048576u);
+        EXPECT_EQ(std::string(e.what()), "错误的原因是：“宽.csv” 合并后的行数超过 .xlsx 格式上限 1048576 行");
+    }
 }

@@ -39,4 +39,9 @@ while IFS= read -r line; do
   flat_line=$(printf '%s' "$line" | tr -d ' \t')
   [ -z "$flat_line" ] || [[ $flat_page == *"$flat_line"* ]] || fail "the manual page lacks the --help line: $line"
 done < <("$usr/bin/tamsorel-console" --help)
+# Left-aligned at a terminal's width: justified, the few blanks of a Chinese
+# line open into wide gaps. The heading and footer lines are spaced on purpose.
+gaps=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manual" 2>/dev/null | sed '1d;$d' | grep -E '[^ ]   +[^ ]' || true)
+[ -z "$gaps" ] || fail "the manual page is justified: $gaps"
+[[ $page == *"“合并表.xlsx”"* ]] || fail "the manual page does not describe the .xlsx output"
 echo "installed layout OK"

@@ -113,20 +113,20 @@ TEST(ColumnWidths, ShownWidthOfValues) {
     const struct {
         double value;
         const char* code;
-        unsigned width;  // what Excel shows, in characters
+        unsigned width;  // room for what Excel shows, in digits, with half a digit to spare
     } formatted[] = {
-        {0.155, "0.00%", 6},                          // 15.50%
-        {1234567.5, "#,##0.00", 12},                  // 1,234,567.50
-        {-1234.5, "#,##0.00;[Red](#,##0.00)", 10},    // (1,234.50)
-        {-1234.5, "#,##0.00", 9},                     // -1,234.50
-        {1234.5, "\"¥\"#,##0.00", 9},                 // ¥1,234.50
-        {1234.5, "[$¥-804]#,##0", 6},                 // ¥1,235
-        {0.5, "0", 1},                                // 1
-        {45292, "yyyy-mm-dd", 10},                    // 2024-01-01
-        {45292, "yyyy\"年\"m\"月\"d\"日\"", 14},       // 2024年1月1日, counted with two-digit month and day
-        {45292.5, "yyyy/m/d h:mm", 16},               // 2024/1/1 12:00
-        {1.5, "[h]:mm:ss", 8},                        // 36:00:00
-        {12345, "0.00E+00", 8},                       // 1.23E+04
+        {0.155, "0.00%", 7},                        // 15.50%: "%" nearly two digits wide, "." half of one
+        {1234567.5, "#,##0.00", 12},                // 1,234,567.50
+        {-1234.5, "#,##0.00;[Red](#,##0.00)", 10},  // (1,234.50)
+        {-1234.5, "#,##0.00", 9},                   // -1,234.50
+        {1234.5, "\"¥\"#,##0.00", 9},               // ¥1,234.50
+        {1234.5, "[$¥-804]#,##0", 7},               // ¥1,235
+        {0.5, "0", 2},                              // 1
+        {45292, "yyyy-mm-dd", 10},                  // 2024-01-01
+        {45292, "yyyy\"年\"m\"月\"d\"日\"", 15},    // 2024年1月1日, counted with two-digit month and day
+        {45292.5, "yyyy/m/d h:mm", 16},             // 2024/1/1 12:00
+        {1.5, "[h]:mm:ss", 8},                      // 36:00:00
+        {12345, "0.00E+00", 9},                     // 1.23E+04
         {5, "General", 1},
     };
     for (const auto& c : formatted) EXPECT_EQ(formats::formatted_width(c.value, c.code), c.width) << c.code;
