@@ -59,8 +59,11 @@ public:
     int finish() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (std::chrono::steady_clock::now() < deadline && read_some()) {}
+        // The terminal closes as the program exits: wait for that, unless
+        // the minute passed first.
+        if (std::chrono::steady_clock::now() >= deadline) kill(pid_, SIGKILL);
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return status_;
     }
