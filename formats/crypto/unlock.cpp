@@ -23,7 +23,7 @@ void step(std::uint64_t candidates) {
 // The source's candidates from `refused` on, the first of them perhaps taken
 // already; the key of the first that opens the file.
 template <class Key, class Try>
-Key ask_on(const std::string& name, PasswordSource* source, const Try& attempt, int refused,
+Key ask_on(const std::string& name, PasswordSource* source, const Try& try_one, int refused,
            std::optional<PasswordSource::Answer> taken) {
     if (!source) fail_encrypted(name);
     for (;; ++refused) {
@@ -34,7 +34,7 @@ Key ask_on(const std::string& name, PasswordSource* source, const Try& attempt, 
             fail_wrong_password(name);
         }
         step(1);
-        if (auto key = attempt(*answer.password)) {
+        if (auto key = try_one(*answer.password)) {
             source->opened(name, *answer.password);
             return std::move(*key);
         }
