@@ -5,19 +5,32 @@
 #include <exception>
 #include <thread>
 
-merge_thread::merge_thread(std::function<void(std::size_t, std::size_t)> show) : show_(std::move(show)) {}
+merge_thread::merge_thread(std::function<void(std::size_t, std::size_t, const std::string&)> show)
+    : show_(std::move(show)) {}
 
 MergeOptions merge_thread::options() {
     MergeOptions options;
-    options.progress = [this](std::size_t done, std::size_t total) {
-        done_ = done;
-        total_ = total;
+    options.progress = [this](std::size_t done, std::size_t total, const std::string& note) {
+        {
+            const std::lock_guard lock(latest_mutex_);
+            done_ = done;
+            total_ = total;
+            note_ = note;
+        }
         if (shown_pending_.exchange(true)) return;
         QMetaObject::invokeMethod(
             &receiver_,
             [this] {
                 shown_pending_ = false;
-                show_(done_, total_);
+                std::size_t done, total;
+                std::string note;
+                {
+                    const std::lock_guard lock(latest_mutex_);
+                    done = done_;
+                    total = total_;
+                    note = note_;
+                }
+                show_(done, total, note);
             },
             Qt::QueuedConnection);
     };

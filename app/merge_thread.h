@@ -6,13 +6,15 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <string>
 
 #include "engine/merge_options.h"
 
 class merge_thread {
 public:
     // `show` is called on the window's thread with the latest progress.
-    explicit merge_thread(std::function<void(std::size_t done, std::size_t total)> show);
+    explicit merge_thread(std::function<void(std::size_t done, std::size_t total, const std::string& note)> show);
     merge_thread(const merge_thread&) = delete;
     merge_thread& operator=(const merge_thread&) = delete;
 
@@ -27,9 +29,11 @@ public:
     void run(const std::function<void()>& merge);
 
 private:
-    std::function<void(std::size_t, std::size_t)> show_;
+    std::function<void(std::size_t, std::size_t, const std::string&)> show_;
     // Lives on the window's thread: what the worker posts runs there.
     QObject receiver_;
-    std::atomic<std::size_t> done_{0}, total_{0};
+    std::mutex latest_mutex_;
+    std::size_t done_ = 0, total_ = 0;
+    std::string note_;
     std::atomic<bool> shown_pending_{false};
 };

@@ -132,7 +132,11 @@ void process::build() {
     status.set(text(kStatusInitial));
     label_status = new QLabel(root.get());
     label_status->move(10, 100);
-    status.bind(label_status);
+    // A note naming a file can be longer than the window is wide: it loses
+    // its middle, keeping the count in front and the reason at the end.
+    status.bind(label_status, [label = label_status](const QString& value) {
+        return label->fontMetrics().elidedText(value, Qt::ElideMiddle, kPathRoom);
+    });
 
     button_file_path = make_button(root.get(), "选择目标文件", 10, 65, [this] { get_path(); });
     button_csv_merge = make_button(root.get(), "csv格式合并", 107, 65, [this] { csv_merge(); });
@@ -190,8 +194,10 @@ void process::run_merge(bool reads_count, const std::function<void(excel_merge&,
         std::optional<SheetLimitError::Met> past_xls_limits;
         bool earlier_output = false;
         try {
-            merge_thread thread([this](std::size_t done, std::size_t total) {
-                status.set(text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total));
+            merge_thread thread([this](std::size_t done, std::size_t total, const std::string& note) {
+                QString line = text(kStatusRunning) + QString::fromUtf8("（%1/%2）").arg(done).arg(total);
+                if (!note.empty()) line += QString::fromUtf8(" ") + QString::fromStdString(note);
+                status.set(line);
             });
             password_box passwords(root.get());
             MergeOptions options = chosen_options;

@@ -131,6 +131,9 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
     request.folder = args[0];
     if (!kind_of(args[1], request.kind)) return BadArguments{"不认识的合并方式：" + args[1]};
     bool header_rows_given = false;
+    // Room for every password at once: growing would leave the short ones,
+    // which a string holds in itself, behind in the freed storage.
+    request.passwords.reserve(static_cast<std::size_t>(std::count(args.begin(), args.end(), "--password")));
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--header-rows") {

@@ -15,7 +15,7 @@ struct MergeRequest {
     std::string folder;
     MergeKind kind = MergeKind::Csv;
     int header_rows = 1;
-    MergeOptions options;  // the flags; no progress is shown
+    MergeOptions options;  // the flags
     // Tried in turn on every encrypted workbook. None given: a person at the
     // terminal is asked instead.
     std::vector<std::string> passwords;

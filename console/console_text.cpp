@@ -95,6 +95,8 @@ protected:
         if (got == 0 || wide[count - got] == 0x1A) return traits_type::eof();
         // Half of a surrogate pair waits for its other half.
         if (count > 0 && wide[count - 1] >= 0xD800 && wide[count - 1] < 0xDC00) pending_high_ = wide[--count];
+        // The text read before may be a typed password: wiped, not just freed.
+        ::SecureZeroMemory(text_.data(), text_.size());
         text_ = to_utf8(wide, static_cast<int>(count));
         ::SecureZeroMemory(wide, sizeof wide);  // a typed password leaves no copy here
         if (text_.empty()) return underflow();
@@ -120,6 +122,9 @@ std::vector<std::string> utf8_arguments(int, char**) {
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> args;
     if (!wide) return args;
+    // Never grown: growing would leave short arguments (passwords among
+    // them), which a string holds in itself, in the freed storage.
+    args.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i < count; ++i) {
         args.push_back(to_utf8(wide[i], static_cast<int>(std::wcslen(wide[i]))));
         // Passwords among them are kept only where the caller keeps them.

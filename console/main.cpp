@@ -51,12 +51,17 @@ void run_interactive() {
 
 void run_request(const console::MergeRequest& r) {
     std::vector<formats::Password> given;
+    given.reserve(r.passwords.size());
     for (const std::string& p : r.passwords) given.emplace_back(p);
     // A person is asked only when no password came with the command, so that
     // a script is never left waiting at a prompt.
     console::ConsolePasswords passwords(std::move(given), r.passwords.empty() && console::stdin_is_terminal());
     MergeOptions options = r.options;
     options.passwords = &passwords;
+    // Only what keeps a merge for seconds is told, beside the messages.
+    options.progress = [](std::size_t, std::size_t, const std::string& note) {
+        if (!note.empty()) std::cerr << note << std::endl;
+    };
     excel_merge merge(r.folder, options);
     switch (r.kind) {
         case console::MergeKind::Csv: merge.workbook_csv_merge(r.header_rows); break;

@@ -1,6 +1,7 @@
 #include "console/password_prompt.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "formats/file_io.h"
@@ -14,9 +15,8 @@
 
 namespace console {
 
-namespace {
-
-// Turns the terminal's echo off for as long as it lives.
+// Turns the terminal's echo off for as long as it lives. Neither switch
+// drops what was typed ahead: that is the next answer.
 class EchoOff {
 public:
     EchoOff() {
@@ -27,7 +27,7 @@ public:
         if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
             termios quiet = saved_;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+            active_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
         }
 #endif
     }
@@ -36,7 +36,7 @@ public:
 #ifdef _WIN32
         SetConsoleMode(handle_, saved_);
 #else
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 #endif
     }
     EchoOff(const EchoOff&) = delete;
@@ -52,8 +52,6 @@ private:
 #endif
 };
 
-}  // namespace
-
 bool stdin_is_terminal() {
 #ifdef _WIN32
     // _isatty() also says yes for the NUL device, where no one types.
@@ -65,32 +63,65 @@ bool stdin_is_terminal() {
 }
 
 std::optional<formats::Password> read_hidden_line() {
-    std::string line;
-    line.reserve(256);  // a typed password never reallocates, so no copy is left behind
+    // Grown by hand rather than by the string itself, so that each smaller
+    // buffer is wiped before it is freed.
+    std::string line(256, '\0');
+    std::size_t size = 0;
     bool got = false;
     {
         EchoOff quiet;
-        got = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
+        char c;
+        while (std::cin.get(c)) {
+            got = true;
+            if (c == '\n') break;
+            if (size == line.size()) {
+                std::string bigger(line.size() * 2, '\0');
+                std::memcpy(bigger.data(), line.data(), size);
+                formats::wipe_memory(line.data(), line.size());
+                line.swap(bigger);
+            }
+            line[size++] = c;
+            c = '\0';
+        }
     }
     std::cout << std::endl;  // the Enter the terminal did not echo
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (size > 0 && line[size - 1] == '\r') --size;
     std::optional<formats::Password> out;
-    if (got) out.emplace(line);
-    formats::wipe_memory(line.data(), line.capacity());
+    if (got) out.emplace(std::string_view(line.data(), size));
+    formats::wipe_memory(line.data(), line.size());
     return out;
 }
+
+ConsolePasswords::ConsolePasswords(std::vector<formats::Password> given, bool ask_terminal)
+    : given_(std::move(given)), ask_terminal_(ask_terminal) {}
+
+ConsolePasswords::~ConsolePasswords() = default;
 
 ConsolePasswords::Answer ConsolePasswords::next_password(const std::string& path, int refused) {
     const auto index = static_cast<std::size_t>(refused);
     if (index < given_.size()) return {given_[index].copy(), false};
     const int prompts = refused - static_cast<int>(given_.size());
-    if (!ask_terminal_ || prompts >= kPromptTries) return {};
+    if (!ask_terminal_ || prompts >= kPromptTries) {
+        quiet_.reset();
+        return {};
+    }
+    if (!quiet_) quiet_ = std::make_unique<EchoOff>();
     if (prompts > 0) std::cout << "密码不正确。" << std::endl;
     std::cout << "请输入" << formats::quoted_name(path) << "的打开密码：" << std::flush;
     auto password = read_hidden_line();
     // End of input counts as declining, like Cancel in the window.
-    if (!password) return {std::nullopt, true};
+    if (!password) {
+        quiet_.reset();
+        return {std::nullopt, true};
+    }
     return {std::move(password), false};
+}
+
+void ConsolePasswords::opened(const std::string&, const formats::Password&) { quiet_.reset(); }
+
+bool ConsolePasswords::answers_unasked(const std::string&, int refused) const {
+    return static_cast<std::size_t>(refused) < given_.size() || !ask_terminal_ ||
+           refused - static_cast<int>(given_.size()) >= kPromptTries;
 }
 
 }  // namespace console

@@ -114,12 +114,14 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     if (paths.empty()) throw MergeError("文件夹没有文件!!!∑(ﾟДﾟノ)ノ");
 
     std::size_t done = 0;
-    const auto report = [&] {
-        if (options.progress) options.progress(done, paths.size());
+    const auto report = [&](const std::string& note) {
+        if (options.progress) options.progress(done, paths.size(), note);
     };
-    report();
+    report({});
 
-    PasswordMemory memory(options.passwords);
+    PasswordMemory memory(options.passwords, [&](const std::string& path) {
+        report("正在打开加密的" + formats::quoted_name(path) + "，它的密码要算几秒钟");
+    });
     passwords_ = &memory;
     struct Forget {
         formats::PasswordSource*& p;
@@ -151,7 +153,7 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
             throw MergeError(std::string("错误的原因是：") + e.what());
         }
         ++done;
-        report();
+        report({});
     }
     // A result without anything taken would pass for a merge that worked.
     if (skipped_files.size() == paths.size() || out.empty()) {

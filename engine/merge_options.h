@@ -9,10 +9,13 @@
 #include "formats/password.h"
 
 struct MergeOptions {
-    // Told (files done, files total) on the merging thread: once with
+    // Told (files done, files total, note) on the merging thread: once with
     // (0, total) as soon as the input files are known, then after each file.
-    // Empty: nothing is reported. The front end decides what to show.
-    std::function<void(std::size_t done, std::size_t total)> progress;
+    // The note is empty, except while a file keeps the merge for seconds
+    // (an encrypted workbook whose password hash has millions of rounds):
+    // then a line in Chinese naming it, told when it begins. Empty: nothing
+    // is reported. The front end decides what to show.
+    std::function<void(std::size_t done, std::size_t total, const std::string& note)> progress;
 
     // Asked, on the merging thread, for the password of an encrypted workbook
     // that Excel's built-in password does not open. Null: such a workbook

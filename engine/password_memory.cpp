@@ -27,3 +27,15 @@ bool PasswordMemory::known(const formats::Password& password) const {
         if (k.text() == password.text()) return true;
     return false;
 }
+
+bool PasswordMemory::answers_unasked(const std::string& path, int refused) const {
+    const bool fresh = refused == 0 || path != file_;
+    const std::size_t offered = fresh ? 0 : offered_;
+    if (offered < known_.size()) return true;
+    if (!asker_) return true;
+    return asker_->answers_unasked(path, refused - static_cast<int>(offered) + (fresh ? 0 : skipped_));
+}
+
+void PasswordMemory::opening_slowly(const std::string& path) {
+    if (slow_) slow_(path);
+}

@@ -57,6 +57,22 @@ public:
         (void)path;
         (void)password;
     }
+
+    // Whether next_password(path, refused) answers without asking anyone (a
+    // list, a memory, or no answer at all), so that a reader may take it
+    // ahead, while Excel's built-in password is still being tried. A person
+    // is never asked ahead: the built-in password may make the question
+    // needless.
+    virtual bool answers_unasked(const std::string& path, int refused) const {
+        (void)path;
+        (void)refused;
+        return false;
+    }
+
+    // Told before the password checks of `path` begin when each costs
+    // seconds (a hash of millions of rounds), so that the caller can say
+    // which file it is opening.
+    virtual void opening_slowly(const std::string& path) { (void)path; }
 };
 
 // What a reader throws when the owner of its PasswordSource declined to give

@@ -11,7 +11,7 @@ scripts/setup.sh
 windows_files=(formats/path.cpp formats/file_io.cpp formats/system_reason.cpp formats/writer/temp_files.cpp
   formats/writer/atomic_save.cpp formats/writer/big_buffer.cpp formats/xlsx_writer/spool.cpp
   formats/text/windows_iconv.cpp formats/text/gbk_table.cpp formats/text/text_decode.cpp
-  console/console_text.cpp console/main.cpp console/password_prompt.cpp)
+  formats/crypto/cores.cpp console/console_text.cpp console/main.cpp console/password_prompt.cpp)
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then
   for f in "${windows_files[@]}"; do
     x86_64-w64-mingw32-g++ -std=c++20 -D_FILE_OFFSET_BITS=64 -fsyntax-only -Wall -Wextra -Werror -I. "$f"

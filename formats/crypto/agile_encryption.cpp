@@ -23,6 +23,9 @@ namespace {
 // Excel itself stays at 100,000; the format allows up to ten million. More is
 // refused so that no file can keep a merge hashing for minutes.
 constexpr std::uint32_t kMaxSpinCount = 10'000'000;
+// Ten times Excel's own: from here a password costs a quarter of a second of
+// SHA-512 or more, long enough that a merge should say what it is doing.
+constexpr std::uint32_t kSlowSpinCount = 1'000'000;
 constexpr std::size_t kSegment = 4096;
 
 // Appended to the spun hash to derive each key from the password.
@@ -238,11 +241,9 @@ std::string decrypt_agile(std::string_view info_bytes, const EncryptedData& data
     const AgileInfo info = InfoParser(name).parse(r.rest());
     const std::size_t needed = cipher_bytes_needed(data, name);
 
-    Secret key;
-    unlock(name, source, [&](const Password& password) {
-        auto found = open_with(password, info.password, info.package.key_bytes, name);
-        if (found) key = std::move(*found);
-        return found.has_value();
+    if (source && info.password.spin > kSlowSpinCount) source->opening_slowly(name);
+    const Secret key = unlock_key(name, source, [&](const Password& password) {
+        return open_with(password, info.password, info.package.key_bytes, name);
     });
     if (!intact(info, key, data, name)) fail_damaged(name);
 

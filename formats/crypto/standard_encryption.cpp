@@ -53,8 +53,7 @@ std::string decrypt_standard(std::string_view info, const EncryptedData& data, c
     if (h.key_bits != key_bytes * 8 || h.encrypted_verifier_hash.size() < 32) fail_damaged(name);
     const std::size_t needed = cipher_bytes_needed(data, name);
 
-    Secret key;
-    unlock(name, source, [&](const Password& password) {
+    const Secret key = unlock_key(name, source, [&](const Password& password) -> std::optional<Secret> {
         Secret candidate = standard_key(password, h.salt, key_bytes);
         const AesDecrypt aes(candidate);
         Secret verifier(bytes_of(h.encrypted_verifier));
@@ -62,9 +61,8 @@ std::string decrypt_standard(std::string_view info, const EncryptedData& data, c
         aes.ecb(verifier.data(), verifier.size());
         aes.ecb(expected.data(), expected.size());
         const Secret actual = digest(nettle_sha1, {verifier});
-        if (!same_bytes(actual.data(), expected.data(), actual.size())) return false;
-        key = std::move(candidate);
-        return true;
+        if (!same_bytes(actual.data(), expected.data(), actual.size())) return std::nullopt;
+        return candidate;
     });
 
     std::string plain(data.cipher.substr(0, needed));

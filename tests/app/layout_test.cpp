@@ -83,6 +83,7 @@ TEST(Layout, EveryTextFitsAndNothingOverlaps) {
         "合并状况：合并还未开始─━ _ ─━✧", "合并状况：合并中…", "合并状况：合并中…（9999/9999）",
         "合并状况：合并成功（づ￣3￣）づ╭❤～", "合并状况：合并失败┭┮﹏┭┮",
         "合并状况：合并成功（づ￣3￣）づ╭❤～ 共 9999 个文件，1048576 行",
+        "合并状况：合并中…（9999/9999） 正在打开加密的“2026年度第四季度十二月份银行对账单明细.xlsx”，它的密码要算几秒钟",
     };
     const QList<QWidget*> widgets = window.root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (const char* path : paths) {

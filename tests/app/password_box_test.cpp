@@ -7,9 +7,11 @@
 #include <QCursor>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/process.h"
@@ -111,6 +113,37 @@ TEST_F(PasswordBox, ThreeWrongTriesOrCancelFailTheMerge) {
         EXPECT_EQ(warning.find("已加密"), std::string::npos) << warning;
         EXPECT_FALSE(std::filesystem::exists(formats::to_path(dir / "合并表.xls")));
     }
+}
+
+// A workbook whose password takes seconds to check is named in the status
+// line while it is opened, in the engine's words.
+TEST(SlowPassword, StatusLineNamesTheFileBeingOpened) {
+    testing_support::TempDir dir{"tamsorel-password"};
+    process window{process::without_event_loop};
+    const std::string zip =
+        xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    testing_support::write_file(
+        dir / "慢.xlsx", crypto_test::encrypt_agile(zip, u"VelvetSweatshop", crypto_test::AgileHash::Sha1, 2'000'000));
+    window.file_path = dir.path();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QString now = window.label_status->text();
+                if (shown.isEmpty() || shown.back() != now) shown << now;
+                return now.endsWith(QString::fromUtf8("（1/1）"));
+            },
+            60000));
+    });
+    const auto seen = window_driver::answering_dialogs([&] {
+        QTest::mouseClick(window.button_merge, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(window.status.get(), kSuccess);
+    EXPECT_TRUE(
+        shown.contains(QString::fromUtf8("合并状况：合并中…（0/1） 正在打开加密的“慢.xlsx”，它的密码要算几秒钟")))
+        << shown.join('|').toStdString();
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 // the fixtures are held against python3-msoffcrypto-tool.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "crypto/encrypt_fixture.h"
+#include "formats/crypto/cores.h"
+#include "formats/crypto/unlock.h"
 #include "formats/workbook_reader.h"
 #include "formats/xls_writer.h"
 #include "support/failure_of.h"
@@ -47,6 +53,34 @@ public:
 private:
     std::vector<std::string> passwords_;
     bool cancel_;
+};
+
+// The same, but with the passwords at hand, as a list given up front is: a
+// reader may take the first ahead.
+class GivenPasswords : public ListedPasswords {
+public:
+    using ListedPasswords::ListedPasswords;
+    bool answers_unasked(const std::string&, int) const override { return true; }
+};
+
+// Narrows the calling thread to one core while it lives.
+class OneCore {
+public:
+    OneCore() {
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+private:
+    cpu_set_t saved_;
 };
 
 const std::string kChosen = "工资表2024";
@@ -173,6 +207,54 @@ TEST(EncryptedXlsx, AgileOpensAndMsoffcryptoAgrees) {
         crypto_test::msoffcrypto_decrypt(dir / "客户.xlsx", dir / "decrypted.xlsx", kChosen,
                                          hash == crypto_test::AgileHash::Sha512);
         EXPECT_EQ(read_file(dir / "decrypted.xlsx"), zip);
+    }
+}
+
+// A password at hand is derived beside Excel's built-in one, so that a file
+// opened with it costs one derivation on its critical path where two cores
+// are available, and two, in the old order, on one core. The answer is the
+// sequential one: the built-in password wins when both open the file, and a
+// person is never asked before the built-in password has failed.
+TEST(EncryptedXlsx, AGivenPasswordIsDerivedBesideTheBuiltInOne) {
+    if (formats::crypto::usable_cores() < 2) GTEST_SKIP() << "one core only";
+    TempDir dir;
+    const std::string zip = plain_xlsx();
+    write_file(dir / "agile.xlsx", crypto_test::encrypt_agile(zip, kChosen16, crypto_test::AgileHash::Sha512));
+    write_file(dir / "standard.xlsx", crypto_test::encrypt_standard(zip, kChosen16, 128));
+    write_file(dir / "default.xlsx",
+               crypto_test::encrypt_agile(zip, u"VelvetSweatshop", crypto_test::AgileHash::Sha512));
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<std::string> passwords;
+        bool at_hand, one_core;
+        std::uint64_t tried, critical;
+        std::vector<int> asked;
+        std::string opened_with;
+    };
+    const Case cases[] = {
+        {"Agile, a given password", "agile.xlsx", {kChosen}, true, false, 2, 1, {0}, kChosen},
+        {"Standard, a given password", "standard.xlsx", {kChosen}, true, false, 2, 1, {0}, kChosen},
+        {"a wrong one given first", "agile.xlsx", {"错的", kChosen}, true, false, 3, 2, {0, 1}, kChosen},
+        {"both open it: the built-in one wins", "default.xlsx", {"VelvetSweatshop"}, true, false, 2, 1, {0}, ""},
+        {"a person to ask", "agile.xlsx", {kChosen}, false, false, 2, 2, {0}, kChosen},
+        {"a person, and the built-in one opens it", "default.xlsx", {kChosen}, false, false, 1, 1, {}, ""},
+        {"one core", "agile.xlsx", {kChosen}, true, true, 2, 2, {0}, kChosen},
+        {"one core, the built-in one opens it", "default.xlsx", {kChosen}, true, true, 1, 1, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ListedPasswords> source =
+            c.at_hand ? std::make_unique<GivenPasswords>(c.passwords) : std::make_unique<ListedPasswords>(c.passwords);
+        std::optional<OneCore> narrowed;
+        if (c.one_core) narrowed.emplace();
+        formats::crypto::reset_unlock_tally();
+        EXPECT_EQ(formats::read_first_sheet(dir / c.file, {}, source.get()), xlsx_rows());
+        const formats::crypto::UnlockTally tally = formats::crypto::unlock_tally();
+        EXPECT_EQ(tally.tried, c.tried);
+        EXPECT_EQ(tally.critical, c.critical);
+        EXPECT_EQ(source->asked, c.asked);
+        EXPECT_EQ(source->opened_with, c.opened_with);
     }
 }
 

@@ -60,9 +60,9 @@ TEST(Frame, ProgressCountsFilesDone) {
         testing_support::TempDir dir;
         for (const auto& [name, text] : c.files) testing_support::write_file(dir / name, text);
         Reports reports;
-        excel_merge merge(dir.path(), {.progress = [&](std::size_t done, std::size_t total) {
-                                           reports.emplace_back(done, total);
-                                       }});
+        excel_merge merge(dir.path(), {.progress = [&](std::size_t done, std::size_t total, const std::string&) {
+                              reports.emplace_back(done, total);
+                          }});
         if (c.fails) {
             EXPECT_ANY_THROW(merge.workbook_csv_merge(1)) << c.what;
         } else {

@@ -4,9 +4,11 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "crypto/encrypt_fixture.h"
+#include "engine/excel_merge.h"
 #include "engine/password_memory.h"
 #include "formats/workbook_reader.h"
 #include "support/temp_dir.h"
@@ -49,6 +51,27 @@ TEST(PasswordMemory, APasswordTypedOnceServesTheLaterFilesItOpens) {
     const std::vector<std::pair<std::string, int>> expected = {
         {"a.xlsx", 0}, {"a.xlsx", 1}, {"c.xlsx", 0}, {"c.xlsx", 1}};
     EXPECT_EQ(person.asked, expected);
+}
+
+// A workbook whose password hash has millions of rounds keeps the merge for
+// seconds: the progress says which file it is opening, and no more once that
+// file is done.
+TEST(SlowPassword, TheMergeSaysWhichFileItIsOpening) {
+    testing_support::TempDir dir;
+    const std::string zip =
+        xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    using crypto_test::AgileHash;
+    testing_support::write_file(dir / "1.xlsx", crypto_test::encrypt_agile(zip, u"VelvetSweatshop", AgileHash::Sha1));
+    testing_support::write_file(dir / "2.xlsx",
+                                crypto_test::encrypt_agile(zip, u"VelvetSweatshop", AgileHash::Sha1, 1'000'001));
+    std::vector<std::tuple<std::size_t, std::size_t, std::string>> reports;
+    excel_merge merge(dir.path(), {.progress = [&](std::size_t done, std::size_t total, const std::string& note) {
+                          reports.emplace_back(done, total, note);
+                      }});
+    merge.workbook_merge(0);
+    const std::vector<std::tuple<std::size_t, std::size_t, std::string>> expected = {
+        {0, 2, ""}, {1, 2, ""}, {1, 2, "正在打开加密的“2.xlsx”，它的密码要算几秒钟"}, {2, 2, ""}};
+    EXPECT_EQ(reports, expected);
 }
 
 }  // namespace
