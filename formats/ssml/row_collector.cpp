@@ -42,13 +42,19 @@ std::optional<std::size_t> positive_number(std::optional<std::string_view> text)
 
 // Element names come folded to lower case with any prefix: <ss:Data> is
 // "ss:data". Like libxml2's own tree, which keeps the part after the first
-// colon as the name, we read it as "data".
-RowCollector::Kind RowCollector::kind_of(std::string_view n) {
+// colon as the name, we read it as "data". A table or row counts only in the
+// spreadsheet namespace.
+RowCollector::Kind RowCollector::kind_of(std::string_view name) const {
+    std::string_view n = name;
     if (const auto colon = n.find(':'); colon != std::string_view::npos && colon > 0 && colon + 1 < n.size())
         n.remove_prefix(colon + 1);
-    if (n == "row") return Kind::Row;
     if (n == "cell") return Kind::Cell;
     if (n == "data") return Kind::Data;
+    if (n == "row") {
+        const bool dropped = tables_.empty() && seen_table_;
+        return !dropped && namespaces_.in_spreadsheet(name) ? Kind::Row : Kind::Other;
+    }
+    if (n == "table") return namespaces_.in_spreadsheet(name) ? Kind::Table : Kind::Other;
     return Kind::Other;
 }
 
@@ -83,6 +89,14 @@ void RowCollector::text(std::string_view chars) {
 
 Rows RowCollector::take_rows() {
     if (failure_) throw std::runtime_error(*failure_);
+    if (seen_table_ && !outside_rows_.empty()) {
+        std::size_t kept = 0, next_outside = 0;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (next_outside < outside_rows_.size() && outside_rows_[next_outside] == r) ++next_outside;
+            else rows_[kept++] = std::move(rows_[r]);
+        }
+        rows_.resize(kept);
+    }
     return std::move(rows_);
 }
 
@@ -90,17 +104,16 @@ void RowCollector::open(std::string_view name, std::span<const Attribute> attrib
     Frame frame{kind_of(name)};
     // A cell or row inside a data element (broken markup) is read on its
     // own, so its text is no part of the enclosing value.
-    if (frame.kind != Kind::Other && frame.kind != Kind::Data && !data_.empty()) {
+    if ((frame.kind == Kind::Row || frame.kind == Kind::Cell) && !data_.empty()) {
         ++data_.back().hidden;
         frame.hides = data_.size() - 1;
     }
     switch (frame.kind) {
-        case Kind::Row:
-            rows_.emplace_back();
-            // Rows of one table are mostly alike in width.
-            if (rows_.size() > 1) rows_.back().reserve(rows_[rows_.size() - 2].size());
-            open_rows_.push_back({rows_.size() - 1, 0});
+        case Kind::Table:
+            tables_.emplace_back();
+            seen_table_ = true;
             break;
+        case Kind::Row: open_row(attributes); break;
         case Kind::Cell: open_cell(attributes); break;
         case Kind::Data: frame.captured = open_data(attributes); break;
         case Kind::Other: break;
@@ -114,6 +127,7 @@ void RowCollector::close() {
     frames_.pop_back();
     if (frame.hides != kNone) --data_[frame.hides].hidden;
     switch (frame.kind) {
+        case Kind::Table: tables_.pop_back(); break;
         case Kind::Row: open_rows_.pop_back(); break;
         case Kind::Cell: cells_.pop_back(); break;
         case Kind::Data:
@@ -121,6 +135,42 @@ void RowCollector::close() {
             break;
         case Kind::Other: break;
     }
+}
+
+// A row takes the next row of its table, or a later one its ss:Index names;
+// an index that would go back is ignored rather than mix two rows' cells.
+// The rows it skips count as cells against the bound: each costs about as
+// much, and one short tag can skip a million.
+void RowCollector::open_row(std::span<const Attribute> attributes) {
+    const bool outside = tables_.empty();
+    Table& table = outside ? outside_ : tables_.back();
+    std::size_t at = table.next_row;
+    if (const auto index = positive_number(attribute(attributes, "ss:index")); index && *index - 1 > at)
+        at = *index - 1;
+    if (at >= kSsmlMaxRows) {
+        fail(quoted_name(source_) + "有一行位于第 " + std::to_string(at + 1) + " 行，超过了表格最多 " +
+             std::to_string(kSsmlMaxRows) + " 行的上限");
+        return;
+    }
+    const std::size_t count = at + 1 - table.next_row;
+    if (count > 1) {
+        cell_count_ += count - 1;
+        if (cell_count_ > kSsmlMaxCells) {
+            fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        // Rows outside every table go once one is seen (take_rows); till
+        // then they may be all the document has.
+        if (outside) outside_rows_.push_back(rows_.size());
+        rows_.emplace_back();
+    }
+    // Rows of one table are mostly alike in width.
+    if (last_row_ != kNone) rows_.back().reserve(rows_[last_row_].size());
+    last_row_ = rows_.size() - 1;
+    table.next_row = at + 1;
+    open_rows_.push_back({rows_.size() - 1, 0});
 }
 
 // A cell takes the next column of its (innermost) row, or the one its

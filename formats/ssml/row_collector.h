@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/cell.h"
+#include "formats/ssml/namespaces.h"
 #include "formats/ssml/ssml_events.h"
 
 namespace formats::ssml {
@@ -18,13 +19,22 @@ namespace formats::ssml {
 // where the tree would end them), and building and freeing a node per tag
 // costs most of a merge's time.
 //
+// Rows are the row elements of tables in the spreadsheet namespace (see
+// Namespaces), nested ones too: once a table has been seen, a row element
+// outside every table, such as those of Excel's external-reference caches
+// (in Excel's own namespace besides), is none. Each table's rows follow the
+// rows before them and take their ss:Index (from 1) within it, the rows they
+// skip left empty; in a document without any table, the rows outside count,
+// as one table. `namespaces` must be kept in step with the same events
+// (NamespaceTracker).
+//
 // A failure inside an event (a cell too far right, too many cells, memory)
 // is kept rather than thrown, since an event may be raised from inside a C
 // parser that nothing may unwind through; stopped() turns true and
 // take_rows() throws it.
 class RowCollector final : public EventSink {
 public:
-    explicit RowCollector(const std::string& source) : source_(source) {}
+    RowCollector(const std::string& source, const Namespaces& namespaces) : source_(source), namespaces_(namespaces) {}
 
     void start(std::string_view name, std::span<const Attribute> attributes) override;
     void end(std::string_view name) override;
@@ -34,13 +44,16 @@ public:
     Rows take_rows();
 
 private:
-    enum class Kind : std::uint8_t { Other, Row, Cell, Data };
+    enum class Kind : std::uint8_t { Other, Table, Row, Cell, Data };
     static constexpr std::size_t kNone = SIZE_MAX;
 
     struct Frame {
         Kind kind;
         bool captured = false;      // a data element whose text is its cell's value
         std::size_t hides = kNone;  // the open data whose text this element keeps out
+    };
+    struct Table {
+        std::size_t next_row = 0;  // from 0, within the table
     };
     struct OpenRow {
         std::size_t row;
@@ -58,16 +71,23 @@ private:
         int hidden = 0;
     };
 
-    static Kind kind_of(std::string_view name);
+    Kind kind_of(std::string_view name) const;
     void open(std::string_view name, std::span<const Attribute> attributes);
     void close();
+    void open_row(std::span<const Attribute> attributes);
     void open_cell(std::span<const Attribute> attributes);
     bool open_data(std::span<const Attribute> attributes);
     void close_data();
     void fail(std::string message);
 
     const std::string& source_;
+    const Namespaces& namespaces_;
     Rows rows_;
+    std::size_t last_row_ = kNone;  // the last row element's, for the width of the next
+    std::vector<Table> tables_;  // those open
+    bool seen_table_ = false;
+    Table outside_;                // the rows outside every table
+    std::vector<std::size_t> outside_rows_;
     std::vector<Frame> frames_;
     std::vector<OpenRow> open_rows_;
     std::vector<OpenCell> cells_;
