@@ -140,19 +140,20 @@ void RowCollector::close() {
 // A row takes the next row of its table, or a later one its ss:Index names;
 // an index that would go back is ignored rather than mix two rows' cells.
 // The rows it skips count as cells against the bound: each costs about as
-// much, and one short tag can skip a million.
+// much, and one short tag can skip a million. A row past Excel's last holds
+// nothing so long as no cell in it has a value, as with columns.
 void RowCollector::open_row(std::span<const Attribute> attributes) {
     const bool outside = tables_.empty();
     Table& table = outside ? outside_ : tables_.back();
     std::size_t at = table.next_row;
     if (const auto index = positive_number(attribute(attributes, "ss:index")); index && *index - 1 > at)
         at = *index - 1;
+    const std::size_t count = at + 1 - table.next_row;
+    table.next_row = at + 1;
     if (at >= kSsmlMaxRows) {
-        fail(quoted_name(source_) + "有一行位于第 " + std::to_string(at + 1) + " 行，超过了表格最多 " +
-             std::to_string(kSsmlMaxRows) + " 行的上限");
+        open_rows_.push_back({kNone, 0, at + 1});
         return;
     }
-    const std::size_t count = at + 1 - table.next_row;
     if (count > 1) {
         cell_count_ += count - 1;
         if (cell_count_ > kSsmlMaxCells) {
@@ -169,8 +170,7 @@ void RowCollector::open_row(std::span<const Attribute> attributes) {
     // Rows of one table are mostly alike in width.
     if (last_row_ != kNone) rows_.back().reserve(rows_[last_row_].size());
     last_row_ = rows_.size() - 1;
-    table.next_row = at + 1;
-    open_rows_.push_back({rows_.size() - 1, 0});
+    open_rows_.push_back({rows_.size() - 1, 0, at + 1});
 }
 
 // A cell takes the next column of its (innermost) row, or the one its
@@ -181,6 +181,10 @@ void RowCollector::open_cell(std::span<const Attribute> attributes) {
         return;
     }
     OpenRow& row = open_rows_.back();
+    if (row.row == kNone) {
+        cells_.push_back({kNone, 0, false, row.number});
+        return;
+    }
     if (const auto index = positive_number(attribute(attributes, "ss:index"))) row.next_column = *index - 1;
     const std::size_t column = row.next_column;
     const std::size_t span =
@@ -194,6 +198,11 @@ void RowCollector::open_cell(std::span<const Attribute> attributes) {
 bool RowCollector::open_data(std::span<const Attribute> attributes) {
     if (frames_.empty() || frames_.back().kind != Kind::Cell) return false;
     OpenCell& cell = cells_.back();
+    if (cell.past_row != 0) {
+        fail(quoted_name(source_) + "的第 " + std::to_string(cell.past_row) + " 行有单元格，超过了表格最多 " +
+             std::to_string(kSsmlMaxRows) + " 行的上限");
+        return false;
+    }
     if (cell.row == kNone || cell.has_data) return false;
     cell.has_data = true;
     OpenData& data = data_.emplace_back();

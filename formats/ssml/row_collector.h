@@ -56,13 +56,15 @@ private:
         std::size_t next_row = 0;  // from 0, within the table
     };
     struct OpenRow {
-        std::size_t row;
+        std::size_t row;  // kNone for one past kSsmlMaxRows
         std::size_t next_column;
+        std::size_t number;  // from 1, within its table
     };
     struct OpenCell {
-        std::size_t row;  // kNone for a cell outside any row
+        std::size_t row;  // kNone for a cell outside any row, or in one past kSsmlMaxRows
         std::size_t column;
         bool has_data;
+        std::size_t past_row = 0;  // the number of the row past kSsmlMaxRows it is in
     };
     struct OpenData {
         std::size_t cell;  // index into cells_

@@ -41,9 +41,9 @@ inline constexpr std::size_t kSsmlMaxCells = std::size_t{1} << 24;
 // reference stays as it is written.
 //
 // `utf8_text` must be valid UTF-8. Throws std::runtime_error naming
-// `source_path` when a cell with a value lies past kSsmlMaxColumns, a row
-// past kSsmlMaxRows, when the rows would hold more than kSsmlMaxCells cells,
-// or when the document type declaration never ends.
+// `source_path` when a cell with a value lies past kSsmlMaxColumns or
+// kSsmlMaxRows, when the rows would hold more than kSsmlMaxCells cells, or
+// when the document type declaration never ends.
 Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path);
 
 // The same for the tables of the first "worksheet" element only (and any

@@ -113,11 +113,17 @@ TEST(SsmlPlacement, EachWorksheetFromItsOwnFirstRow) {
     EXPECT_EQ(sheets[1].rows, (Rows{{}, {t("乙")}, {}, {t("丁")}}));
 }
 
-// What cannot be placed is refused, naming the file, in every merge.
+// What cannot be placed is refused, naming the file, in every merge; rows
+// past Excel's last without a value harm nothing (LibreOffice writes such).
 TEST(SsmlPlacement, RefusedWithTheFileNamed) {
     const std::string head =
         "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
         "<Worksheet><Table>";
+    EXPECT_EQ(formats::read_ssml_rows(head + "<Row><Cell><Data>a</Data></Cell></Row><Row ss:Index=\"1048576\"/>"
+                                             "<Row><Cell ss:StyleID=\"s1\"/></Row></Table></Worksheet></Workbook>",
+                                      "表.xls")
+                  .size(),
+              1048576u);
     const struct {
         const char* what;
         std::string document;
