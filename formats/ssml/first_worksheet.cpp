@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "formats/ssml/document_markup.h"
-#include "formats/ssml/namespaces.h"
 #include "formats/ssml/row_collector.h"
 #include "formats/ssml/ssml_reader.h"
 
@@ -55,11 +54,9 @@ Rows read_ssml_first_worksheet(std::string_view utf8_text, const std::string& so
     const std::string_view markup = ssml::document_markup(utf8_text, source_path);
     if (markup.empty()) return {};
     return ssml::read_either_way(markup, source_path, [&](auto&& feed) -> std::optional<Rows> {
-        ssml::Namespaces namespaces;
-        ssml::RowCollector rows(source_path, namespaces);
+        ssml::RowCollector rows(source_path);
         ssml::FirstWorksheet first(rows);
-        ssml::NamespaceTracker tracker(namespaces, first);
-        if (!feed(tracker)) return std::nullopt;
+        if (!feed(first)) return std::nullopt;
         return rows.take_rows();
     });
 }

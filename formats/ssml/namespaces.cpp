@@ -2,22 +2,15 @@
 
 namespace formats::ssml {
 
-void Namespaces::start(std::span<const Attribute> attributes) {
-    ++depth_;
-    for (const Attribute& a : attributes) {
-        if (!a.name.starts_with("xmlns")) continue;
-        std::string_view prefix = a.name.substr(5);
-        if (prefix.starts_with(':')) prefix.remove_prefix(1);
-        else if (!prefix.empty()) continue;  // "xmlnsfoo" declares nothing
-        // An empty value undeclares, leaving the element in no namespace.
-        bindings_.push_back({std::string(prefix), a.value.empty() || a.value == kSpreadsheetNamespace, depth_});
-    }
+std::size_t Namespaces::declare(std::string_view after_xmlns, std::string_view uri) {
+    if (after_xmlns.starts_with(':')) after_xmlns.remove_prefix(1);
+    else if (!after_xmlns.empty()) return 0;  // "xmlnsfoo" declares nothing
+    // An empty value undeclares, leaving the element in no namespace.
+    bindings_.push_back({std::string(after_xmlns), uri.empty() || uri == kSpreadsheetNamespace});
+    return 1;
 }
 
-void Namespaces::end() {
-    while (!bindings_.empty() && bindings_.back().depth == depth_) bindings_.pop_back();
-    if (depth_ > 0) --depth_;
-}
+void Namespaces::drop(std::size_t count) { bindings_.resize(bindings_.size() - count); }
 
 bool Namespaces::in_spreadsheet(std::string_view folded_name) const {
     const auto colon = folded_name.find(':');

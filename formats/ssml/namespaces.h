@@ -15,14 +15,22 @@ namespace formats::ssml {
 
 inline constexpr std::string_view kSpreadsheetNamespace = "urn:schemas-microsoft-com:office:spreadsheet";
 
-// The xmlns declarations in scope at the element being started. Names come
-// folded to lower case, prefix and all, as the events carry them.
+// The xmlns declarations in scope. Names come folded to lower case, prefix
+// and all, as the events carry them.
 class Namespaces {
 public:
-    // Call with each start tag's attributes before the element's own start
-    // is handled, and end() once its end has been.
-    void start(std::span<const Attribute> attributes);
-    void end();
+    // Takes in the declarations among a start tag's attributes, before the
+    // element itself is looked at, and says how many there were: forget()
+    // them at its end.
+    std::size_t declare(std::span<const Attribute> attributes) {
+        std::size_t n = 0;
+        for (const Attribute& a : attributes)
+            if (a.name.size() >= 5 && a.name[0] == 'x' && a.name.starts_with("xmlns")) n += declare(a.name.substr(5), a.value);
+        return n;
+    }
+    void forget(std::size_t count) {
+        if (count != 0) drop(count);
+    }
 
     // False for an element whose prefix (or, without one, the default
     // namespace) is declared as any namespace but the spreadsheet's. A
@@ -31,34 +39,16 @@ public:
     bool in_spreadsheet(std::string_view folded_name) const;
 
 private:
+    // Out of line: nearly every element declares nothing, and the callers
+    // stay lean without the code that frees a binding.
+    std::size_t declare(std::string_view after_xmlns, std::string_view uri);
+    void drop(std::size_t count);
+
     struct Binding {
         std::string prefix;  // "" for the default namespace
         bool spreadsheet;
-        std::size_t depth;
     };
     std::vector<Binding> bindings_;
-    std::size_t depth_ = 0;
-};
-
-// Keeps `namespaces` in step with the events it passes on to `next`.
-class NamespaceTracker final : public EventSink {
-public:
-    NamespaceTracker(Namespaces& namespaces, EventSink& next) : namespaces_(namespaces), next_(next) {}
-
-    void start(std::string_view name, std::span<const Attribute> attributes) override {
-        namespaces_.start(attributes);
-        next_.start(name, attributes);
-    }
-    void end(std::string_view name) override {
-        next_.end(name);
-        namespaces_.end();
-    }
-    void text(std::string_view chars) override { next_.text(chars); }
-    bool stopped() const override { return next_.stopped(); }
-
-private:
-    Namespaces& namespaces_;
-    EventSink& next_;
 };
 
 }  // namespace formats::ssml

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -38,24 +39,41 @@ std::optional<std::size_t> positive_number(std::optional<std::string_view> text)
     return v;
 }
 
+// Whether `name` is `word`, or "prefix:word" with no colon in the prefix.
+template <std::size_t N>
+bool local_name_is(std::string_view name, const char (&word)[N]) {
+    constexpr std::size_t size = N - 1;
+    if (name.size() < size || std::memcmp(name.data() + name.size() - size, word, size) != 0) return false;
+    const std::size_t prefix = name.size() - size;
+    if (prefix == 0) return true;
+    if (prefix < 2 || name[prefix - 1] != ':') return false;
+    return std::find(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix) - 1, ':') ==
+           name.begin() + static_cast<std::ptrdiff_t>(prefix) - 1;
+}
+
 }  // namespace
 
 // Element names come folded to lower case with any prefix: <ss:Data> is
 // "ss:data". Like libxml2's own tree, which keeps the part after the first
 // colon as the name, we read it as "data". A table or row counts only in the
-// spreadsheet namespace.
-RowCollector::Kind RowCollector::kind_of(std::string_view name) const {
-    std::string_view n = name;
-    if (const auto colon = n.find(':'); colon != std::string_view::npos && colon > 0 && colon + 1 < n.size())
-        n.remove_prefix(colon + 1);
-    if (n == "cell") return Kind::Cell;
-    if (n == "data") return Kind::Data;
-    if (n == "row") {
-        const bool dropped = tables_.empty() && seen_table_;
-        return !dropped && namespaces_.in_spreadsheet(name) ? Kind::Row : Kind::Other;
+// spreadsheet namespace, which counted() tells once its declarations are in.
+RowCollector::Kind RowCollector::kind_of(std::string_view name) {
+    // This runs for every element: the last letter picks the one name to
+    // look at, and comparisons of a known length need no call to memcmp.
+    if (name.empty()) return Kind::Other;
+    switch (name.back()) {
+        case 'w': return local_name_is(name, "row") ? Kind::Row : Kind::Other;
+        case 'l': return local_name_is(name, "cell") ? Kind::Cell : Kind::Other;
+        case 'a': return local_name_is(name, "data") ? Kind::Data : Kind::Other;
+        case 'e': return local_name_is(name, "table") ? Kind::Table : Kind::Other;
+        default: return Kind::Other;
     }
-    if (n == "table") return namespaces_.in_spreadsheet(name) ? Kind::Table : Kind::Other;
-    return Kind::Other;
+}
+
+bool RowCollector::counted(Kind kind, std::string_view name) const {
+    // Once a table has been seen, a row outside every table is none.
+    if (kind == Kind::Row && tables_.empty() && seen_table_) return false;
+    return namespaces_.in_spreadsheet(name);
 }
 
 // Each event keeps its failure, whatever it is, so that neither source of
@@ -102,6 +120,13 @@ Rows RowCollector::take_rows() {
 
 void RowCollector::open(std::string_view name, std::span<const Attribute> attributes) {
     Frame frame{kind_of(name)};
+    // Declarations on a cell or data element could reach only rows inside
+    // it, which only broken markup has; passing over them (Excel declares
+    // the HTML namespace on every data element of rich text) saves a look at
+    // each attribute of nearly every element.
+    if (frame.kind != Kind::Cell && frame.kind != Kind::Data && !attributes.empty())
+        frame.declared = static_cast<std::uint32_t>(namespaces_.declare(attributes));
+    if ((frame.kind == Kind::Row || frame.kind == Kind::Table) && !counted(frame.kind, name)) frame.kind = Kind::Other;
     // A cell or row inside a data element (broken markup) is read on its
     // own, so its text is no part of the enclosing value.
     if ((frame.kind == Kind::Row || frame.kind == Kind::Cell) && !data_.empty()) {
@@ -126,6 +151,7 @@ void RowCollector::close() {
     const Frame frame = frames_.back();
     frames_.pop_back();
     if (frame.hides != kNone) --data_[frame.hides].hidden;
+    namespaces_.forget(frame.declared);
     switch (frame.kind) {
         case Kind::Table: tables_.pop_back(); break;
         case Kind::Row: open_rows_.pop_back(); break;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/cell.h"
@@ -25,8 +26,7 @@ namespace formats::ssml {
 // (in Excel's own namespace besides), is none. Each table's rows follow the
 // rows before them and take their ss:Index (from 1) within it, the rows they
 // skip left empty; in a document without any table, the rows outside count,
-// as one table. `namespaces` must be kept in step with the same events
-// (NamespaceTracker).
+// as one table.
 //
 // A failure inside an event (a cell too far right, too many cells, memory)
 // is kept rather than thrown, since an event may be raised from inside a C
@@ -34,7 +34,9 @@ namespace formats::ssml {
 // take_rows() throws it.
 class RowCollector final : public EventSink {
 public:
-    RowCollector(const std::string& source, const Namespaces& namespaces) : source_(source), namespaces_(namespaces) {}
+    // `inherited`: the declarations in scope where the events start.
+    explicit RowCollector(const std::string& source, Namespaces inherited = {})
+        : source_(source), namespaces_(std::move(inherited)) {}
 
     void start(std::string_view name, std::span<const Attribute> attributes) override;
     void end(std::string_view name) override;
@@ -42,6 +44,8 @@ public:
     bool stopped() const override { return failure_.has_value(); }
 
     Rows take_rows();
+    // Those in scope at the latest event.
+    const Namespaces& namespaces() const { return namespaces_; }
 
 private:
     enum class Kind : std::uint8_t { Other, Table, Row, Cell, Data };
@@ -50,6 +54,7 @@ private:
     struct Frame {
         Kind kind;
         bool captured = false;      // a data element whose text is its cell's value
+        std::uint32_t declared = 0;  // namespace declarations it made
         std::size_t hides = kNone;  // the open data whose text this element keeps out
     };
     struct Table {
@@ -73,7 +78,8 @@ private:
         int hidden = 0;
     };
 
-    Kind kind_of(std::string_view name) const;
+    static Kind kind_of(std::string_view name);
+    bool counted(Kind kind, std::string_view name) const;
     void open(std::string_view name, std::span<const Attribute> attributes);
     void close();
     void open_row(std::span<const Attribute> attributes);
@@ -83,7 +89,7 @@ private:
     void fail(std::string message);
 
     const std::string& source_;
-    const Namespaces& namespaces_;
+    Namespaces namespaces_;
     Rows rows_;
     std::size_t last_row_ = kNone;  // the last row element's, for the width of the next
     std::vector<Table> tables_;  // those open

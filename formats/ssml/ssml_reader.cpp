@@ -2,7 +2,6 @@
 
 #include "formats/ssml/document_markup.h"
 #include "formats/ssml/html_events.h"
-#include "formats/ssml/namespaces.h"
 #include "formats/ssml/plain_scanner.h"
 #include "formats/ssml/row_collector.h"
 #include "formats/ssml/ssml_paths.h"
@@ -16,10 +15,8 @@ namespace {
 // The rows `feed` gives, or nullopt when it declines the document.
 template <class Feed>
 std::optional<Rows> rows_of(Feed&& feed, const std::string& source_path) {
-    Namespaces namespaces;
-    RowCollector rows(source_path, namespaces);
-    NamespaceTracker tracker(namespaces, rows);
-    if (!feed(tracker)) return std::nullopt;
+    RowCollector rows(source_path);
+    if (!feed(rows)) return std::nullopt;
     return rows.take_rows();
 }
 

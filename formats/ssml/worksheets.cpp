@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "formats/ssml/document_markup.h"
-#include "formats/ssml/namespaces.h"
 #include "formats/ssml/row_collector.h"
 #include "formats/ssml/ssml_reader.h"
 
@@ -24,9 +23,7 @@ std::string_view local_name(std::string_view name) {
 // read; events between worksheets belong to none.
 class EachWorksheet final : public EventSink {
 public:
-    EachWorksheet(const std::string& source, const Namespaces& namespaces) : source_(source), namespaces_(namespaces) {
-        add();
-    }
+    explicit EachWorksheet(const std::string& source) : source_(source) { add(); }
 
     void start(std::string_view name, std::span<const Attribute> attributes) override {
         const std::string_view local = local_name(name);
@@ -67,12 +64,14 @@ public:
 private:
     bool between() const { return started_ && open_worksheets_ == 0; }
     void add() {
-        collectors_.push_back(std::make_unique<RowCollector>(source_, namespaces_));
+        // A later worksheet's rows are in the namespaces declared around it,
+        // as the collector before saw them.
+        Namespaces inherited = collectors_.empty() ? Namespaces() : collectors_.back()->namespaces();
+        collectors_.push_back(std::make_unique<RowCollector>(source_, std::move(inherited)));
         sheets_.emplace_back();
     }
 
     const std::string& source_;
-    const Namespaces& namespaces_;
     std::vector<std::unique_ptr<RowCollector>> collectors_;
     std::vector<LookalikeSheet> sheets_;
     int open_worksheets_ = 0;
@@ -87,10 +86,8 @@ private:
 std::vector<LookalikeSheet> read_ssml_worksheets(std::string_view utf8_text, const std::string& source_path) {
     const std::string_view markup = ssml::document_markup(utf8_text, source_path);
     const auto sheets_of = [&](auto&& feed) -> std::optional<std::vector<LookalikeSheet>> {
-        ssml::Namespaces namespaces;
-        ssml::EachWorksheet sheets(source_path, namespaces);
-        ssml::NamespaceTracker tracker(namespaces, sheets);
-        if (!markup.empty() && !feed(tracker)) return std::nullopt;
+        ssml::EachWorksheet sheets(source_path);
+        if (!markup.empty() && !feed(sheets)) return std::nullopt;
         return sheets.take();
     };
     return ssml::read_either_way(markup, source_path, sheets_of);
