@@ -52,8 +52,12 @@ for book in "${books[@]}"; do
   pair=$work/pairs/$id
   mkdir -p "$pair/original" "$pair/saved" "$pair/fods"
   total=$((total + 1))
-  cp "$root/tests/corpus/$book" "$pair/original/"
   stem=$(basename "${book%.*}")
+  # The merges take .xls and .xlsx names; an .xlsm is an .xlsx inside.
+  case $book in
+    *.xlsm) cp "$root/tests/corpus/$book" "$pair/original/$stem.xlsx" ;;
+    *) cp "$root/tests/corpus/$book" "$pair/original/" ;;
+  esac
   if [ ! -s "$pair/saved/$stem.xls" ]; then
     timeout 120 soffice -env:UserInstallation="file://$work/profile" --headless --convert-to fods \
       --outdir "$pair/fods" "$root/tests/corpus/$book" >/dev/null 2>&1 || true
