@@ -7,6 +7,7 @@
 #include "formats/csv_reader.h"
 #include "formats/file_io.h"
 #include "formats/html/html_table.h"
+#include "formats/ssml/doctype.h"
 #include "formats/ssml/ssml_reader.h"
 #include "formats/text_decode.h"
 
@@ -46,8 +47,14 @@ std::string_view skip_spaces(std::string_view s) {
 }
 
 // The name of the first element, past declarations, processing instructions
-// and comments; empty when the markup has none.
+// and comments; empty when the markup has none. A document type declaration
+// with an internal subset holds '>' of its own, and names the root element
+// even when it never ends.
 std::string_view first_element(std::string_view s) {
+    if (const auto doctype = ssml::doctype_at_head(s)) {
+        if (doctype->end == std::string_view::npos) return doctype->root;
+        s.remove_prefix(doctype->end);
+    }
     for (;;) {
         s = skip_spaces(s);
         if (!s.starts_with('<')) return {};

@@ -1,11 +1,8 @@
 // The rows of a document's first Worksheet, for reading an XML Spreadsheet
 // document as a workbook: like any workbook, only its first sheet counts.
-#include <climits>
-#include <stdexcept>
+#include <optional>
 
-#include "formats/file_io.h"
-#include "formats/ssml/html_events.h"
-#include "formats/ssml/plain_scanner.h"
+#include "formats/ssml/document_markup.h"
 #include "formats/ssml/row_collector.h"
 #include "formats/ssml/ssml_reader.h"
 
@@ -54,18 +51,14 @@ private:
 }  // namespace ssml
 
 Rows read_ssml_first_worksheet(std::string_view utf8_text, const std::string& source_path) {
-    if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
-    if (utf8_text.empty()) return {};
-    if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
-    {
+    const std::string_view markup = ssml::document_markup(utf8_text, source_path);
+    if (markup.empty()) return {};
+    return ssml::read_either_way(markup, source_path, [&](auto&& feed) -> std::optional<Rows> {
         ssml::RowCollector rows(source_path);
         ssml::FirstWorksheet first(rows);
-        if (ssml::scan_plain_document(utf8_text, first)) return rows.take_rows();
-    }
-    ssml::RowCollector rows(source_path);
-    ssml::FirstWorksheet first(rows);
-    ssml::parse_as_html(utf8_text, first, source_path);
-    return rows.take_rows();
+        if (!feed(first)) return std::nullopt;
+        return rows.take_rows();
+    });
 }
 
 }  // namespace formats

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -38,18 +39,41 @@ std::optional<std::size_t> positive_number(std::optional<std::string_view> text)
     return v;
 }
 
+// Whether `name` is `word`, or "prefix:word" with no colon in the prefix.
+template <std::size_t N>
+bool local_name_is(std::string_view name, const char (&word)[N]) {
+    constexpr std::size_t size = N - 1;
+    if (name.size() < size || std::memcmp(name.data() + name.size() - size, word, size) != 0) return false;
+    const std::size_t prefix = name.size() - size;
+    if (prefix == 0) return true;
+    if (prefix < 2 || name[prefix - 1] != ':') return false;
+    return std::find(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix) - 1, ':') ==
+           name.begin() + static_cast<std::ptrdiff_t>(prefix) - 1;
+}
+
 }  // namespace
 
 // Element names come folded to lower case with any prefix: <ss:Data> is
 // "ss:data". Like libxml2's own tree, which keeps the part after the first
-// colon as the name, we read it as "data".
-RowCollector::Kind RowCollector::kind_of(std::string_view n) {
-    if (const auto colon = n.find(':'); colon != std::string_view::npos && colon > 0 && colon + 1 < n.size())
-        n.remove_prefix(colon + 1);
-    if (n == "row") return Kind::Row;
-    if (n == "cell") return Kind::Cell;
-    if (n == "data") return Kind::Data;
-    return Kind::Other;
+// colon as the name, we read it as "data". A table or row counts only in the
+// spreadsheet namespace, which counted() tells once its declarations are in.
+RowCollector::Kind RowCollector::kind_of(std::string_view name) {
+    // This runs for every element: the last letter picks the one name to
+    // look at, and comparisons of a known length need no call to memcmp.
+    if (name.empty()) return Kind::Other;
+    switch (name.back()) {
+        case 'w': return local_name_is(name, "row") ? Kind::Row : Kind::Other;
+        case 'l': return local_name_is(name, "cell") ? Kind::Cell : Kind::Other;
+        case 'a': return local_name_is(name, "data") ? Kind::Data : Kind::Other;
+        case 'e': return local_name_is(name, "table") ? Kind::Table : Kind::Other;
+        default: return Kind::Other;
+    }
+}
+
+bool RowCollector::counted(Kind kind, std::string_view name) const {
+    // Once a table has been seen, a row outside every table is none.
+    if (kind == Kind::Row && tables_.empty() && seen_table_) return false;
+    return namespaces_.in_spreadsheet(name);
 }
 
 // Each event keeps its failure, whatever it is, so that neither source of
@@ -83,24 +107,38 @@ void RowCollector::text(std::string_view chars) {
 
 Rows RowCollector::take_rows() {
     if (failure_) throw std::runtime_error(*failure_);
+    if (seen_table_ && !outside_rows_.empty()) {
+        std::size_t kept = 0, next_outside = 0;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (next_outside < outside_rows_.size() && outside_rows_[next_outside] == r) ++next_outside;
+            else rows_[kept++] = std::move(rows_[r]);
+        }
+        rows_.resize(kept);
+    }
     return std::move(rows_);
 }
 
 void RowCollector::open(std::string_view name, std::span<const Attribute> attributes) {
     Frame frame{kind_of(name)};
+    // Declarations on a cell or data element could reach only rows inside
+    // it, which only broken markup has; passing over them (Excel declares
+    // the HTML namespace on every data element of rich text) saves a look at
+    // each attribute of nearly every element.
+    if (frame.kind != Kind::Cell && frame.kind != Kind::Data && !attributes.empty())
+        frame.declared = static_cast<std::uint32_t>(namespaces_.declare(attributes));
+    if ((frame.kind == Kind::Row || frame.kind == Kind::Table) && !counted(frame.kind, name)) frame.kind = Kind::Other;
     // A cell or row inside a data element (broken markup) is read on its
     // own, so its text is no part of the enclosing value.
-    if (frame.kind != Kind::Other && frame.kind != Kind::Data && !data_.empty()) {
+    if ((frame.kind == Kind::Row || frame.kind == Kind::Cell) && !data_.empty()) {
         ++data_.back().hidden;
         frame.hides = data_.size() - 1;
     }
     switch (frame.kind) {
-        case Kind::Row:
-            rows_.emplace_back();
-            // Rows of one table are mostly alike in width.
-            if (rows_.size() > 1) rows_.back().reserve(rows_[rows_.size() - 2].size());
-            open_rows_.push_back({rows_.size() - 1, 0});
+        case Kind::Table:
+            tables_.emplace_back();
+            seen_table_ = true;
             break;
+        case Kind::Row: open_row(attributes); break;
         case Kind::Cell: open_cell(attributes); break;
         case Kind::Data: frame.captured = open_data(attributes); break;
         case Kind::Other: break;
@@ -113,7 +151,9 @@ void RowCollector::close() {
     const Frame frame = frames_.back();
     frames_.pop_back();
     if (frame.hides != kNone) --data_[frame.hides].hidden;
+    namespaces_.forget(frame.declared);
     switch (frame.kind) {
+        case Kind::Table: tables_.pop_back(); break;
         case Kind::Row: open_rows_.pop_back(); break;
         case Kind::Cell: cells_.pop_back(); break;
         case Kind::Data:
@@ -121,6 +161,42 @@ void RowCollector::close() {
             break;
         case Kind::Other: break;
     }
+}
+
+// A row takes the next row of its table, or a later one its ss:Index names;
+// an index that would go back is ignored rather than mix two rows' cells.
+// The rows it skips count as cells against the bound: each costs about as
+// much, and one short tag can skip a million. A row past Excel's last holds
+// nothing so long as no cell in it has a value, as with columns.
+void RowCollector::open_row(std::span<const Attribute> attributes) {
+    const bool outside = tables_.empty();
+    Table& table = outside ? outside_ : tables_.back();
+    std::size_t at = table.next_row;
+    if (const auto index = positive_number(attribute(attributes, "ss:index")); index && *index - 1 > at)
+        at = *index - 1;
+    const std::size_t count = at + 1 - table.next_row;
+    table.next_row = at + 1;
+    if (at >= kSsmlMaxRows) {
+        open_rows_.push_back({kNone, 0, at + 1});
+        return;
+    }
+    if (count > 1) {
+        cell_count_ += count - 1;
+        if (cell_count_ > kSsmlMaxCells) {
+            fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        // Rows outside every table go once one is seen (take_rows); till
+        // then they may be all the document has.
+        if (outside) outside_rows_.push_back(rows_.size());
+        rows_.emplace_back();
+    }
+    // Rows of one table are mostly alike in width.
+    if (last_row_ != kNone) rows_.back().reserve(rows_[last_row_].size());
+    last_row_ = rows_.size() - 1;
+    open_rows_.push_back({rows_.size() - 1, 0, at + 1});
 }
 
 // A cell takes the next column of its (innermost) row, or the one its
@@ -131,6 +207,10 @@ void RowCollector::open_cell(std::span<const Attribute> attributes) {
         return;
     }
     OpenRow& row = open_rows_.back();
+    if (row.row == kNone) {
+        cells_.push_back({kNone, 0, false, row.number});
+        return;
+    }
     if (const auto index = positive_number(attribute(attributes, "ss:index"))) row.next_column = *index - 1;
     const std::size_t column = row.next_column;
     const std::size_t span =
@@ -144,6 +224,11 @@ void RowCollector::open_cell(std::span<const Attribute> attributes) {
 bool RowCollector::open_data(std::span<const Attribute> attributes) {
     if (frames_.empty() || frames_.back().kind != Kind::Cell) return false;
     OpenCell& cell = cells_.back();
+    if (cell.past_row != 0) {
+        fail(quoted_name(source_) + "的第 " + std::to_string(cell.past_row) + " 行有单元格，超过了表格最多 " +
+             std::to_string(kSsmlMaxRows) + " 行的上限");
+        return false;
+    }
     if (cell.row == kNone || cell.has_data) return false;
     cell.has_data = true;
     OpenData& data = data_.emplace_back();

@@ -1,9 +1,6 @@
 #include "formats/ssml/ssml_reader.h"
 
-#include <climits>
-#include <stdexcept>
-
-#include "formats/file_io.h"
+#include "formats/ssml/document_markup.h"
 #include "formats/ssml/html_events.h"
 #include "formats/ssml/plain_scanner.h"
 #include "formats/ssml/row_collector.h"
@@ -13,30 +10,39 @@ namespace formats {
 
 namespace ssml {
 
+namespace {
+
+// The rows `feed` gives, or nullopt when it declines the document.
+template <class Feed>
+std::optional<Rows> rows_of(Feed&& feed, const std::string& source_path) {
+    RowCollector rows(source_path);
+    if (!feed(rows)) return std::nullopt;
+    return rows.take_rows();
+}
+
+}  // namespace
+
 Rows rows_via_html(std::string_view utf8_text, const std::string& source_path) {
-    RowCollector collector(source_path);
-    parse_as_html(utf8_text, collector, source_path);
-    return collector.take_rows();
+    return *rows_of(
+        [&](EventSink& sink) {
+            parse_as_html(utf8_text, sink, source_path);
+            return true;
+        },
+        source_path);
 }
 
 std::optional<Rows> rows_via_scanner(std::string_view utf8_text, const std::string& source_path) {
-    RowCollector collector(source_path);
-    if (!scan_plain_document(utf8_text, collector)) return std::nullopt;
-    return collector.take_rows();
+    return rows_of([&](EventSink& sink) { return scan_plain_document(utf8_text, sink); }, source_path);
 }
 
 }  // namespace ssml
 
 Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path) {
-    // A byte-order mark would become stray text that the HTML parser wraps in
-    // an implied paragraph; it carries nothing, so it goes.
-    if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
-    if (utf8_text.empty()) return {};
-    if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
+    const std::string_view markup = ssml::document_markup(utf8_text, source_path);
+    if (markup.empty()) return {};
     // Real exports are plain enough for the scanner; the HTML parser takes
     // whatever it declines, from the start.
-    if (auto rows = ssml::rows_via_scanner(utf8_text, source_path)) return std::move(*rows);
-    return ssml::rows_via_html(utf8_text, source_path);
+    return ssml::read_either_way(markup, source_path, [&](auto&& feed) { return ssml::rows_of(feed, source_path); });
 }
 
 }  // namespace formats

@@ -15,26 +15,39 @@
 
 namespace formats {
 
-// Excel's own column count; an ss:Index past it is no real column.
+// Excel's own column and row counts; an ss:Index past them is no real
+// column or row.
 inline constexpr std::size_t kSsmlMaxColumns = 16384;
-// Cells held in memory at once, empty ones before a value included: an
-// ss:Index far to the right costs one short tag but thousands of cells.
+inline constexpr std::size_t kSsmlMaxRows = 1048576;
+// Cells held in memory at once, empty ones before a value included (rows
+// skipped by an ss:Index count one each): an ss:Index far to the right or
+// down costs one short tag but thousands of cells.
 inline constexpr std::size_t kSsmlMaxCells = std::size_t{1} << 24;
 
-// Every "row" element at any depth, in document order, one Row each (a row
-// element without cells gives an empty Row). A row's cells are its "cell"
-// elements in order, those inside a nested row excepted: each takes the next
-// column, or the one its ss:Index names (from 1), and spans ss:MergeAcross
-// more. A cell's value comes from its "data" child read by ss:Type (see
+// The rows of every "table" element in the spreadsheet namespace, in
+// document order, each table's after the last one's. A table's rows are its
+// "row" elements at any depth, nested ones too, one Row each (a row element
+// without cells gives an empty Row): each takes the table's next row, or the
+// later one its ss:Index names (from 1), the rows between left empty. Row
+// elements of any other namespace, or outside every table (Excel's caches of
+// external references), give none. A row's cells are its "cell" elements in
+// order, those inside a nested row excepted: each takes the next column, or
+// the one its ss:Index names (from 1), and spans ss:MergeAcross more. A
+// cell's value comes from its "data" child read by ss:Type (see
 // ssml_value.h); a cell without one leaves its column empty.
 //
+// A document type declaration at the head is passed over, internal subset
+// and all: nothing it declares is expanded or fetched, so an entity
+// reference stays as it is written.
+//
 // `utf8_text` must be valid UTF-8. Throws std::runtime_error naming
-// `source_path` when a cell with a value lies past kSsmlMaxColumns, or when
-// the rows would hold more than kSsmlMaxCells cells.
+// `source_path` when a cell with a value lies past kSsmlMaxColumns or
+// kSsmlMaxRows, when the rows would hold more than kSsmlMaxCells cells, or
+// when the document type declaration never ends.
 Rows read_ssml_rows(std::string_view utf8_text, const std::string& source_path);
 
-// The same for the row elements of the first "worksheet" element only (and
-// any before it): the sheet a workbook merge takes from such a document.
+// The same for the tables of the first "worksheet" element only (and any
+// before it): the sheet a workbook merge takes from such a document.
 Rows read_ssml_first_worksheet(std::string_view utf8_text, const std::string& source_path);
 
 struct LookalikeSheet {

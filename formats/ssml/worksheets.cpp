@@ -1,12 +1,9 @@
 // Every Worksheet of an XML Spreadsheet document, for merges that take more
 // than the first sheet or a sheet by its name.
-#include <climits>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 
-#include "formats/file_io.h"
-#include "formats/ssml/html_events.h"
-#include "formats/ssml/plain_scanner.h"
+#include "formats/ssml/document_markup.h"
 #include "formats/ssml/row_collector.h"
 #include "formats/ssml/ssml_reader.h"
 
@@ -67,7 +64,10 @@ public:
 private:
     bool between() const { return started_ && open_worksheets_ == 0; }
     void add() {
-        collectors_.push_back(std::make_unique<RowCollector>(source_));
+        // A later worksheet's rows are in the namespaces declared around it,
+        // as the collector before saw them.
+        Namespaces inherited = collectors_.empty() ? Namespaces() : collectors_.back()->namespaces();
+        collectors_.push_back(std::make_unique<RowCollector>(source_, std::move(inherited)));
         sheets_.emplace_back();
     }
 
@@ -84,15 +84,13 @@ private:
 }  // namespace ssml
 
 std::vector<LookalikeSheet> read_ssml_worksheets(std::string_view utf8_text, const std::string& source_path) {
-    if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
-    if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
-    if (!utf8_text.empty()) {
+    const std::string_view markup = ssml::document_markup(utf8_text, source_path);
+    const auto sheets_of = [&](auto&& feed) -> std::optional<std::vector<LookalikeSheet>> {
         ssml::EachWorksheet sheets(source_path);
-        if (ssml::scan_plain_document(utf8_text, sheets)) return sheets.take();
-    }
-    ssml::EachWorksheet sheets(source_path);
-    if (!utf8_text.empty()) ssml::parse_as_html(utf8_text, sheets, source_path);
-    return sheets.take();
+        if (!markup.empty() && !feed(sheets)) return std::nullopt;
+        return sheets.take();
+    };
+    return ssml::read_either_way(markup, source_path, sheets_of);
 }
 
 }  // namespace formats
