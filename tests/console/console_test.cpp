@@ -252,7 +252,9 @@ TEST(ConsoleArguments, HelpAndBadArguments) {
     // not the usage pushing it off the screen.
     const Outcome typo = console({dir.path(), "--xsl"});
     EXPECT_EQ(typo.status, 2);
-    EXPECT_EQ(typo.err, "不认识的合并方式：--xsl\n用 -h 查看用法\n");
+    std::string typed = typo.err;
+    std::erase(typed, '\r');  // the line ends of a redirected Windows console
+    EXPECT_EQ(typed, "不认识的合并方式：--xsl\n用 -h 查看用法\n");
 }
 
 // The options together on one folder: a workbook with number formats, and a

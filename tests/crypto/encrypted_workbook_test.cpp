@@ -3,7 +3,11 @@
 // the fixtures are held against python3-msoffcrypto-tool.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -63,9 +67,20 @@ public:
     bool answers_unasked(const std::string&, int) const override { return true; }
 };
 
-// Narrows the calling thread to one core while it lives.
+// Narrows the process to one core while it lives.
 class OneCore {
 public:
+#ifdef _WIN32
+    OneCore() {
+        DWORD_PTR system = 0;
+        GetProcessAffinityMask(GetCurrentProcess(), &saved_, &system);
+        SetProcessAffinityMask(GetCurrentProcess(), saved_ & (~saved_ + 1));  // its lowest core
+    }
+    ~OneCore() { SetProcessAffinityMask(GetCurrentProcess(), saved_); }
+
+private:
+    DWORD_PTR saved_ = 0;
+#else
     OneCore() {
         sched_getaffinity(0, sizeof saved_, &saved_);
         cpu_set_t one;
@@ -81,6 +96,7 @@ public:
 
 private:
     cpu_set_t saved_;
+#endif
 };
 
 const std::string kChosen = "工资表2024";
