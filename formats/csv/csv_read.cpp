@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "formats/csv/csv_parser.h"
 #include "formats/csv_reader.h"
 #include "formats/file_io.h"
 #include "formats/text_decode.h"
@@ -59,31 +64,216 @@ std::string decode_text_file(std::string_view bytes, const std::string& path) {
                              " 行含有 GBK 无法解码的字节");
 }
 
-CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
-    // A file far longer than the rows left is refused as soon as the part
-    // read holds too many records, before the rest is read or any of it
-    // decoded: for hundreds of megabytes that took seconds and gigabytes.
-    // UTF-16 text has its line ends in two bytes, and characters whose bytes
-    // look like line ends; it is counted once decoded.
-    const auto stop_past_limit = [&](std::string_view bytes) {
-        if (bytes.size() < limits.max_rows || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-            bytes.find('\0') != std::string_view::npos)
-            return;
-        if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-        if (csv_records_end(bytes, limits.max_rows) != std::string_view::npos) throw RowLimitReached(limits.max_rows);
-    };
-    const bool limited = limits.max_rows != ReadLimits{}.max_rows;
-    std::string bytes = read_whole_file(path, kMaxInputBytes, limited ? ReadProgress(stop_past_limit) : ReadProgress());
-    if (limited) stop_past_limit(bytes);
-    std::string text = decode_text_file(bytes, path);
-    bytes = std::string();
-    try {
-        return parse_csv_table(std::move(text), limits);
-    } catch (const RowLimitReached&) {
-        throw;  // the caller names the file and its own limit
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(quoted_name(path) + " " + e.what());
+namespace {
+
+// Where valid UTF-8 ends in `s`.
+std::size_t utf8_valid_up_to(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Markup and numbers are ASCII: eight such bytes are checked at once.
+        if (s.size() - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        char32_t cp;
+        const std::size_t n = decode_utf8(s, i, cp);
+        if (n == 0) break;
+        i += n;
     }
+    return i;
+}
+
+enum class Encoding { Utf8, Gb18030, Utf16Le, Utf16Be };
+
+// Fills `raw` from `keep` on with up to `window` more bytes of the file; true
+// at its end.
+bool fill(InputFile& file, std::string& raw, std::size_t keep, std::size_t window) {
+    raw.resize(keep + window);
+    std::size_t filled = keep;
+    while (filled < raw.size()) {
+        const std::size_t got = file.read(raw.data() + filled, raw.size() - filled);
+        if (got == 0) {
+            raw.resize(filled);
+            return true;
+        }
+        filled += got;
+    }
+    return false;
+}
+
+// The file's encoding, by decode_text_file's rules, and the length of its
+// byte-order mark. Whether text without a mark is UTF-8 depends on all of
+// it: the file is read once to tell, stopping at the first byte that is no
+// UTF-8 (in GBK text, most often within the first line).
+Encoding detect(InputFile& file, std::size_t window, std::size_t& mark) {
+    std::string raw;
+    bool end = fill(file, raw, 0, std::max<std::size_t>(window, 4));
+    mark = 0;
+    Encoding found = Encoding::Gb18030;
+    if (raw.starts_with("\xFF\xFE")) mark = 2, found = Encoding::Utf16Le;
+    else if (raw.starts_with("\xFE\xFF")) mark = 2, found = Encoding::Utf16Be;
+    else if (raw.starts_with(kUtf8Bom)) mark = 3, found = Encoding::Utf8;
+    if (mark == 0) {
+        bool non_ascii = false;
+        for (;;) {
+            non_ascii = non_ascii || has_non_ascii(raw);
+            const std::size_t valid = utf8_valid_up_to(raw);
+            // A sequence cut by the window's end is carried into the next.
+            if (valid < raw.size() && (end || raw.size() - valid >= 4)) break;
+            if (end) {
+                if (non_ascii) found = Encoding::Utf8;
+                break;
+            }
+            const std::string tail = raw.substr(valid);
+            raw.replace(0, raw.size(), tail);
+            end = fill(file, raw, tail.size(), window);
+        }
+    }
+    file.rewind();
+    return found;
+}
+
+// 1-based line of byte `offset` of the text after `mark`, counted as line_of does.
+std::size_t line_in_file(InputFile& file, std::size_t mark, std::size_t offset) {
+    file.rewind();
+    std::string raw;
+    fill(file, raw, 0, mark + offset);
+    return line_of(std::string_view(raw).substr(std::min(mark, raw.size())), offset);
+}
+
+}  // namespace
+
+// The file read and decoded a window at a time, its records parsed as the
+// text comes and handed over in batches of whole records.
+class CsvBatches {
+public:
+    CsvBatches(const std::string& path, const ReadLimits& limits, const CsvBounds& bounds, const CsvBatch& batch)
+        : file_(path), bounds_(bounds), batch_(batch), parser_(table_, limits, bounds_) {}
+
+    void run() {
+        const std::size_t window = std::max<std::size_t>(bounds_.window, 1);
+        encoding_ = detect(file_, window, mark_);
+        std::string raw;
+        bool end = fill(file_, raw, 0, mark_);
+        raw.clear();
+        while (!end) {
+            const std::size_t carried = raw.size();
+            end = fill(file_, raw, carried, window);
+            const std::size_t used = decode(raw, end);
+            offset_ += used;
+            raw.erase(0, used);
+            try {
+                parser_.parse(end);
+            } catch (const RowLimitReached&) {
+                throw;  // the caller names the file and its own limit
+            } catch (const TextLimitReached&) {
+                throw;
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(quoted_name(file_.path()) + " " + e.what());
+            }
+            hand_over(end);
+        }
+        file_.finish();
+    }
+
+private:
+    // Appends the UTF-8 of raw's leading whole characters to the table's
+    // text; returns how many bytes that took. What is left is a character
+    // cut by the window's end.
+    std::size_t decode(std::string_view raw, bool end) {
+        std::string& text = table_.text_;
+        switch (encoding_) {
+            case Encoding::Utf8: {
+                const std::size_t valid = utf8_valid_up_to(raw);
+                if (valid < raw.size() && (end || raw.size() - valid >= 4)) fail("UTF-8", valid);
+                text.append(raw.substr(0, valid));
+                return valid;
+            }
+            case Encoding::Gb18030: {
+                // No byte below 0x30 is ever part of a longer character, so
+                // text cut after one (a comma, a line end) decodes on its own.
+                std::size_t cut = raw.size();
+                if (!end)
+                    while (cut > 0 && static_cast<unsigned char>(raw[cut - 1]) >= 0x30) --cut;
+                if (cut == 0) cut = raw.size();
+                std::size_t bad = 0;
+                std::optional<std::string> part = decode_codepage(raw.substr(0, cut), 54936, &bad);
+                if (!part && !end && cut == raw.size() && raw.size() - bad < 4) {
+                    cut = bad;
+                    part = decode_codepage(raw.substr(0, cut), 54936, &bad);
+                }
+                if (!part) fail("GBK", bad);
+                text.append(*part);
+                return cut;
+            }
+            case Encoding::Utf16Le:
+            case Encoding::Utf16Be: {
+                const bool big = encoding_ == Encoding::Utf16Be;
+                if (end && raw.size() % 2 != 0)
+                    throw std::runtime_error(quoted_name(file_.path()) +
+                                             " 是 UTF-16 文本，但最后一个字符不完整，文件可能没有保存完整");
+                std::size_t cut = raw.size() & ~std::size_t{1};
+                if (!end && cut >= 2) {  // a surrogate pair is not split
+                    const auto* u = reinterpret_cast<const unsigned char*>(raw.data()) + cut - 2;
+                    const unsigned unit = big ? u[0] << 8 | u[1] : u[0] | u[1] << 8;
+                    if (unit >= 0xD800 && unit <= 0xDBFF) cut -= 2;
+                }
+                const auto* units = reinterpret_cast<const unsigned char*>(raw.data());
+                text += big ? utf16be_to_utf8(units, cut / 2) : utf16le_to_utf8(units, cut / 2);
+                return cut;
+            }
+        }
+        return 0;
+    }
+
+    [[noreturn]] void fail(const char* encoding, std::size_t bad) {
+        const std::size_t line = line_in_file(file_, mark_, offset_ + bad);
+        throw std::runtime_error(quoted_name(file_.path()) + " 第 " + std::to_string(line) + " 行含有 " + encoding +
+                                 " 无法解码的字节");
+    }
+
+    void hand_over(bool end) {
+        const std::size_t rows = table_.row_count();
+        if (rows == 0 || (!end && handed_ == 0 && rows < bounds_.first_batch)) return;
+        batch_(table_, handed_);
+        handed_ += rows;
+        const std::size_t text = parser_.record_text(), unquoted = parser_.record_unquoted();
+        table_.text_.erase(0, text);
+        table_.unquoted_.erase(0, unquoted);
+        table_.fields_.erase(table_.fields_.begin(),
+                             table_.fields_.begin() + static_cast<std::ptrdiff_t>(parser_.record_field()));
+        for (CsvTable::Field& f : table_.fields_)
+            f.offset -= static_cast<std::uint32_t>(f.size & CsvTable::kUnquoted ? unquoted : text);
+        table_.row_ends_.clear();
+        parser_.dropped(text, unquoted, rows);
+    }
+
+    InputFile file_;
+    const CsvBounds& bounds_;
+    const CsvBatch& batch_;
+    CsvTable table_;
+    CsvParser<','> parser_;
+    Encoding encoding_ = Encoding::Gb18030;
+    std::size_t mark_ = 0;
+    std::size_t offset_ = 0;  // of the window's first byte after the mark
+    std::size_t handed_ = 0;  // records handed over
+};
+
+void read_csv_batches(const std::string& path, const ReadLimits& limits, const CsvBounds& bounds,
+                      const CsvBatch& batch) {
+    CsvBatches(path, limits, bounds, batch).run();
+}
+
+CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
+    CsvTable whole;
+    CsvBounds bounds;
+    bounds.first_batch = std::numeric_limits<std::size_t>::max();
+    read_csv_batches(path, limits, bounds, [&](const CsvTable& table, std::size_t) { whole = table; });
+    return whole;
 }
 
 Rows read_csv(const std::string& path) { return read_csv_table(path).to_rows(); }
