@@ -39,6 +39,8 @@ public:
     // Throws when the file changed since it was opened.
     void finish();
     const std::string& path() const { return path_; }
+    // The size when opened.
+    std::uint64_t size() const { return stamp_[0]; }
 
 private:
     std::string path_;

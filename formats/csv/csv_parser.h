@@ -160,20 +160,35 @@ private:
                 state_ = State::FieldStart;
                 return true;
             case State::FieldStart:
-                if (pos_ == s_.size() && more_may_come()) return false;
-                count_cell();
-                start_ = pos_;
-                if (pos_ < s_.size() && s_[pos_] == '"') {
-                    opened_on_ = line_;
-                    start_ = scan_ = ++pos_;
-                    out_start_ = t_.unquoted_.size();
-                    rebuilt_ = false;
-                    state_ = State::Quoted;
-                } else {
-                    scan_ = pos_;
-                    state_ = State::Unquoted;
+                // Unquoted fields one after another without leaving the
+                // loop: most of a file is such fields.
+                for (;;) {
+                    if (pos_ == s_.size() && more_may_come()) return false;
+                    count_cell();
+                    start_ = pos_;
+                    if (pos_ < s_.size() && s_[pos_] == '"') {
+                        opened_on_ = line_;
+                        start_ = scan_ = ++pos_;
+                        out_start_ = t_.unquoted_.size();
+                        rebuilt_ = false;
+                        state_ = State::Quoted;
+                        return true;
+                    }
+                    scan_ = skip_unquoted(pos_);
+                    if (scan_ == s_.size() && more_may_come()) {
+                        state_ = State::Unquoted;
+                        check_growing(scan_ - start_);
+                        return false;
+                    }
+                    pos_ = scan_;
+                    push(piece(start_, pos_ - start_), s_.substr(start_, pos_ - start_));
+                    if (pos_ < s_.size() && s_[pos_] == kSeparator) {
+                        ++pos_;
+                        state_ = State::FieldStart;
+                        continue;
+                    }
+                    return true;
                 }
-                return true;
             case State::Unquoted:
                 scan_ = skip_unquoted(scan_);
                 if (scan_ == s_.size() && more_may_come()) {

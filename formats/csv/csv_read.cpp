@@ -89,60 +89,84 @@ std::size_t utf8_valid_up_to(std::string_view s) {
 
 enum class Encoding { Utf8, Gb18030, Utf16Le, Utf16Be };
 
-// Fills `raw` from `keep` on with up to `window` more bytes of the file; true
-// at its end.
-bool fill(InputFile& file, std::string& raw, std::size_t keep, std::size_t window) {
-    raw.resize(keep + window);
-    std::size_t filled = keep;
-    while (filled < raw.size()) {
-        const std::size_t got = file.read(raw.data() + filled, raw.size() - filled);
-        if (got == 0) {
-            raw.resize(filled);
-            return true;
+// Bytes of the file read and not yet decoded, in a buffer that only grows,
+// so that its room is cleared once per file, not once per window.
+class Window {
+public:
+    std::string_view bytes() const { return {buf_.data(), size_}; }
+    // Appends up to `more` bytes of the file; true at its end.
+    bool fill(InputFile& file, std::size_t more) {
+        const std::size_t stop = size_ + more;
+        if (buf_.size() < stop) buf_.resize(stop);
+        while (size_ < stop) {
+            const std::size_t got = file.read(buf_.data() + size_, stop - size_);
+            if (got == 0) return true;
+            size_ += got;
         }
-        filled += got;
+        return false;
     }
-    return false;
-}
+    void drop(std::size_t n) {
+        std::memmove(buf_.data(), buf_.data() + n, size_ - n);
+        size_ -= n;
+    }
 
-// The file's encoding, by decode_text_file's rules, and the length of its
-// byte-order mark. Whether text without a mark is UTF-8 depends on all of
-// it: the file is read once to tell, stopping at the first byte that is no
-// UTF-8 (in GBK text, most often within the first line).
-Encoding detect(InputFile& file, std::size_t window, std::size_t& mark) {
-    std::string raw;
-    bool end = fill(file, raw, 0, std::max<std::size_t>(window, 4));
+private:
+    std::string buf_;
+    std::size_t size_ = 0;
+};
+
+// The file's encoding, by decode_text_file's rules; its byte-order mark, of
+// `mark` bytes, is dropped from `w`. Whether text without a mark is UTF-8
+// depends on all of it: the file is read on to tell, stopping at the first
+// byte that is no UTF-8 (in GBK text, most often within the first line).
+// `w` keeps the first window unless the file had to be read further, when
+// it is left empty and the file rewound.
+Encoding detect(InputFile& file, std::size_t window, Window& w, bool& end, std::size_t& mark) {
+    end = w.fill(file, std::max<std::size_t>(window, 4));
+    const std::string_view start = w.bytes();
     mark = 0;
-    Encoding found = Encoding::Gb18030;
-    if (raw.starts_with("\xFF\xFE")) mark = 2, found = Encoding::Utf16Le;
-    else if (raw.starts_with("\xFE\xFF")) mark = 2, found = Encoding::Utf16Be;
-    else if (raw.starts_with(kUtf8Bom)) mark = 3, found = Encoding::Utf8;
-    if (mark == 0) {
-        bool non_ascii = false;
-        for (;;) {
-            non_ascii = non_ascii || has_non_ascii(raw);
-            const std::size_t valid = utf8_valid_up_to(raw);
-            // A sequence cut by the window's end is carried into the next.
-            if (valid < raw.size() && (end || raw.size() - valid >= 4)) break;
-            if (end) {
-                if (non_ascii) found = Encoding::Utf8;
-                break;
-            }
-            const std::string tail = raw.substr(valid);
-            raw.replace(0, raw.size(), tail);
-            end = fill(file, raw, tail.size(), window);
-        }
+    if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
+        mark = 2;
+        const Encoding found = start[0] == '\xFF' ? Encoding::Utf16Le : Encoding::Utf16Be;
+        w.drop(mark);
+        return found;
     }
-    file.rewind();
+    if (start.starts_with(kUtf8Bom)) {
+        mark = 3;
+        w.drop(mark);
+        return Encoding::Utf8;
+    }
+    Encoding found = Encoding::Gb18030;
+    bool non_ascii = false, read_on = false;
+    for (;;) {
+        const std::string_view bytes = w.bytes();
+        non_ascii = non_ascii || has_non_ascii(bytes);
+        const std::size_t valid = utf8_valid_up_to(bytes);
+        // A sequence cut by the window's end is carried into the next.
+        if (valid < bytes.size() && (end || bytes.size() - valid >= 4)) break;
+        if (end) {
+            if (non_ascii) found = Encoding::Utf8;
+            break;
+        }
+        read_on = true;
+        w.drop(valid);
+        end = w.fill(file, window);
+    }
+    if (read_on) {
+        file.rewind();
+        w.drop(w.bytes().size());
+        end = false;
+    }
     return found;
 }
 
 // 1-based line of byte `offset` of the text after `mark`, counted as line_of does.
 std::size_t line_in_file(InputFile& file, std::size_t mark, std::size_t offset) {
     file.rewind();
-    std::string raw;
-    fill(file, raw, 0, mark + offset);
-    return line_of(std::string_view(raw).substr(std::min(mark, raw.size())), offset);
+    Window w;
+    w.fill(file, mark + offset);
+    const std::string_view bytes = w.bytes();
+    return line_of(bytes.substr(std::min(mark, bytes.size())), offset);
 }
 
 }  // namespace
@@ -155,17 +179,21 @@ public:
         : file_(path), bounds_(bounds), batch_(batch), parser_(table_, limits, bounds_) {}
 
     void run() {
-        const std::size_t window = std::max<std::size_t>(bounds_.window, 1);
-        encoding_ = detect(file_, window, mark_);
-        std::string raw;
-        bool end = fill(file_, raw, 0, mark_);
-        raw.clear();
-        while (!end) {
-            const std::size_t carried = raw.size();
-            end = fill(file_, raw, carried, window);
-            const std::size_t used = decode(raw, end);
+        // No larger than the file needs: a small file costs no window's room.
+        const std::size_t most = std::max<std::size_t>(bounds_.window, 1);
+        const std::size_t window = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(file_.size() + 1, std::min<std::size_t>(most, 1 << 16), most));
+        Window raw;
+        bool end = false;
+        encoding_ = detect(file_, window, raw, end, mark_);
+        bool primed = raw.bytes().size() > 0 || end;  // the first window is read already
+        for (bool last = false; !last;) {
+            if (!primed) end = raw.fill(file_, window);
+            primed = false;
+            last = end;
+            const std::size_t used = decode(raw.bytes(), end);
             offset_ += used;
-            raw.erase(0, used);
+            raw.drop(used);
             try {
                 parser_.parse(end);
             } catch (const RowLimitReached&) {
@@ -207,7 +235,8 @@ private:
                     part = decode_codepage(raw.substr(0, cut), 54936, &bad);
                 }
                 if (!part) fail("GBK", bad);
-                text.append(*part);
+                if (text.empty()) text = std::move(*part);
+                else text.append(*part);
                 return cut;
             }
             case Encoding::Utf16Le:
