@@ -1,0 +1,155 @@
+#include "formats/html/html_feed.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "formats/file_io.h"
+
+namespace formats {
+
+namespace {
+
+std::string_view view(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string_view(); }
+
+// What the parser's C callbacks reach: the sink, the parser to stop when the
+// sink has had enough, room for one start tag's attributes, and the first
+// failure of the parser's own.
+struct Relay {
+    ssml::EventSink& sink;
+    xmlParserCtxtPtr ctxt;
+    std::vector<ssml::Attribute> attributes;
+    std::optional<std::string> failure;  // one that the sink could not keep
+    bool out_of_memory = false;
+    bool broken = false;  // a failure inside the parser, not in the page
+
+    void after_event() const {
+        if (sink.stopped()) xmlStopParser(ctxt);
+    }
+};
+
+void on_start(void* ctx, const xmlChar* name, const xmlChar** attrs) {
+    auto* relay = static_cast<Relay*>(ctx);
+    relay->attributes.clear();
+    // The sink keeps its own failures, so a failed allocation here would be
+    // the only exception left; it must not unwind through the C parser.
+    try {
+        for (; attrs && attrs[0]; attrs += 2)
+            relay->attributes.push_back({view(attrs[0]), view(attrs[1]), attrs[1] != nullptr});
+    } catch (const std::exception& e) {
+        relay->failure = e.what();
+        xmlStopParser(relay->ctxt);
+        return;
+    }
+    relay->sink.start(view(name), relay->attributes);
+    relay->after_event();
+}
+
+void on_end(void* ctx, const xmlChar* name) {
+    auto* relay = static_cast<Relay*>(ctx);
+    relay->sink.end(view(name));
+    relay->after_event();
+}
+
+void on_text(void* ctx, const xmlChar* chars, int len) {
+    auto* relay = static_cast<Relay*>(ctx);
+    relay->sink.text(std::string_view(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(len)));
+    relay->after_event();
+}
+
+// Markup errors are the page's, and lenient parsing goes past them; what
+// the parser reports of itself (memory, buffers, input) ends the read.
+void on_error(void* ctx, xmlErrorPtr error) {
+    auto* relay = static_cast<Relay*>(ctx);
+    if (!error) return;
+    if (error->code == XML_ERR_NO_MEMORY || error->domain == XML_FROM_MEMORY) relay->out_of_memory = true;
+    else if (error->domain == XML_FROM_BUFFER || error->domain == XML_FROM_IO || error->code == XML_ERR_INTERNAL_ERROR)
+        relay->broken = true;
+    else
+        return;
+    xmlStopParser(relay->ctxt);
+}
+
+// The rest of libxml2's reports go nowhere: printed, they would reach the
+// user in English.
+void on_generic_error(void*, const char*, ...) {}
+
+struct CtxtFree {
+    void operator()(htmlParserCtxt* ctxt) const {
+        if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+        htmlFreeParserCtxt(ctxt);
+    }
+};
+
+// The error handlers of this thread, set for one parse and put back after it.
+class ErrorHandlers {
+public:
+    explicit ErrorHandlers(Relay& relay)
+        : structured_(xmlStructuredError),
+          structured_context_(xmlStructuredErrorContext),
+          generic_(xmlGenericError),
+          generic_context_(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(&relay, on_error);
+        xmlSetGenericErrorFunc(nullptr, on_generic_error);
+    }
+    ~ErrorHandlers() {
+        xmlSetStructuredErrorFunc(structured_context_, structured_);
+        xmlSetGenericErrorFunc(generic_context_, generic_);
+    }
+    ErrorHandlers(const ErrorHandlers&) = delete;
+    ErrorHandlers& operator=(const ErrorHandlers&) = delete;
+
+private:
+    xmlStructuredErrorFunc structured_;
+    void* structured_context_;
+    xmlGenericErrorFunc generic_;
+    void* generic_context_;
+};
+
+}  // namespace
+
+void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::string& source_path,
+               std::size_t window) {
+    if (utf8_text.empty()) return;
+    window = std::clamp<std::size_t>(window, 1, INT_MAX);
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = 1;
+    sax.startElement = on_start;
+    sax.endElement = on_end;
+    sax.characters = on_text;
+    sax.cdataBlock = on_text;
+    sax.ignorableWhitespace = on_text;
+    // The text is UTF-8 already: no decoder (which would copy it), and a
+    // charset named inside the document must not switch the decoding.
+    const std::unique_ptr<htmlParserCtxt, CtxtFree> ctxt(
+        htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
+    if (!ctxt || !ctxt->sax) throw std::runtime_error("内存不足，无法读取" + quoted_name(source_path));
+    Relay relay{sink, ctxt.get(), {}, {}};
+    ctxt->userData = &relay;
+    htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                       HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    {
+        const ErrorHandlers handlers(relay);
+        for (std::size_t at = 0; at < utf8_text.size() && !sink.stopped() && !relay.failure && !relay.out_of_memory &&
+                                 !relay.broken;) {
+            const std::size_t n = std::min(window, utf8_text.size() - at);
+            const bool last = at + n == utf8_text.size();
+            htmlParseChunk(ctxt.get(), utf8_text.data() + at, static_cast<int>(n), last ? 1 : 0);
+            at += n;
+        }
+    }
+    if (relay.failure) throw std::runtime_error(*relay.failure);
+    if (relay.out_of_memory) throw std::runtime_error("内存不足，无法读完" + quoted_name(source_path));
+    if (relay.broken) throw std::runtime_error("读取" + quoted_name(source_path) + "时 HTML 解析器出错，无法读完");
+}
+
+}  // namespace formats
