@@ -160,6 +160,67 @@ Encoding detect(InputFile& file, std::size_t window, Window& w, bool& end, std::
     return found;
 }
 
+// Counts records in undecoded GB18030 or UTF-8 as the parser splits them
+// (only the bytes , " CR LF decide, and no longer character holds one), to
+// tell whether a file holds more than `most` records before any is placed.
+class RecordCounter {
+public:
+    // `longest`: raw bytes past which a field is refused anyway.
+    RecordCounter(std::size_t most, std::size_t longest) : most_(most), longest_(longest) {}
+    // True once a record past `most` starts; gives up (false ever after) at
+    // a NUL byte, which is no text this count knows, and at a field the
+    // parser refuses as soon as it meets it.
+    bool feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (gave_up_ || ++field_bytes_ > longest_) return false;
+            if (after_cr_) {
+                after_cr_ = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\0') gave_up_ = true;
+            if (at_start_) {
+                if (ended_ >= most_) return true;
+                at_start_ = false;
+                state_ = State::FieldStart;
+            }
+            switch (state_) {
+                case State::Quoted:
+                    if (c == '"') state_ = State::QuoteInQuoted;
+                    continue;
+                case State::QuoteInQuoted:
+                    if (c == '"') {
+                        state_ = State::Quoted;
+                        continue;
+                    }
+                    break;
+                case State::FieldStart:
+                    if (c == '"') {
+                        state_ = State::Quoted;
+                        continue;
+                    }
+                    break;
+                case State::Unquoted: break;
+            }
+            if (c == ',' || c == '\n' || c == '\r') field_bytes_ = 0;
+            if (c == ',') state_ = State::FieldStart;
+            else if (c == '\n' || c == '\r') {
+                ++ended_;
+                at_start_ = true;
+                after_cr_ = c == '\r';
+            } else
+                state_ = State::Unquoted;
+        }
+        return false;
+    }
+
+private:
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    std::size_t most_, longest_;
+    std::size_t ended_ = 0, field_bytes_ = 0;
+    State state_ = State::FieldStart;
+    bool at_start_ = true, after_cr_ = false, gave_up_ = false;
+};
+
 // 1-based line of byte `offset` of the text after `mark`, counted as line_of does.
 std::size_t line_in_file(InputFile& file, std::size_t mark, std::size_t offset) {
     file.rewind();
@@ -176,7 +237,7 @@ std::size_t line_in_file(InputFile& file, std::size_t mark, std::size_t offset) 
 class CsvBatches {
 public:
     CsvBatches(const std::string& path, const ReadLimits& limits, const CsvBounds& bounds, const CsvBatch& batch)
-        : file_(path), bounds_(bounds), batch_(batch), parser_(table_, limits, bounds_) {}
+        : file_(path), bounds_(bounds), batch_(batch), parser_(table_, limits, bounds_), max_rows_(limits.max_rows) {}
 
     void run() {
         // No larger than the file needs: a small file costs no window's room.
@@ -187,6 +248,35 @@ public:
         bool end = false;
         encoding_ = detect(file_, window, raw, end, mark_);
         bool primed = raw.bytes().size() > 0 || end;  // the first window is read already
+        // A file far longer than the rows left is refused before any of it
+        // is placed: those rows would be written onto the sheet only to be
+        // thrown away. UTF-16 has its line ends in two bytes, and is left to
+        // the parser.
+        const bool utf16 = encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be;
+        if (max_rows_ != ReadLimits{}.max_rows && !utf16 && file_.size() >= mark_ + max_rows_) {
+            const std::size_t units = bounds_.max_text_units;
+            RecordCounter counter(max_rows_, units < std::numeric_limits<std::size_t>::max() / 8
+                                                 ? 6 * units + 6
+                                                 : std::numeric_limits<std::size_t>::max());
+            if (end) {
+                if (counter.feed(raw.bytes())) throw RowLimitReached(max_rows_);
+            } else {
+                Window probe;
+                file_.rewind();
+                for (bool probe_end = false; !probe_end;) {
+                    probe_end = probe.fill(file_, window);
+                    if (counter.feed(probe.bytes())) throw RowLimitReached(max_rows_);
+                    probe.drop(probe.bytes().size());
+                }
+                file_.rewind();
+                raw.drop(raw.bytes().size());
+                if (mark_ > 0) {
+                    raw.fill(file_, mark_);
+                    raw.drop(mark_);
+                }
+                primed = false;
+            }
+        }
         for (bool last = false; !last;) {
             if (!primed) end = raw.fill(file_, window);
             primed = false;
@@ -286,6 +376,7 @@ private:
     const CsvBatch& batch_;
     CsvTable table_;
     CsvParser<','> parser_;
+    const std::size_t max_rows_;
     Encoding encoding_ = Encoding::Gb18030;
     std::size_t mark_ = 0;
     std::size_t offset_ = 0;  // of the window's first byte after the mark

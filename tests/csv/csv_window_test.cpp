@@ -29,12 +29,12 @@ std::string utf16(const std::u16string& text, bool big_endian) {
 // The rows of `path` read in batches of `window` bytes, checking that the
 // batches follow each other and that the first holds `first_batch` records.
 Rows read_in_batches(const std::string& path, std::size_t window, std::size_t first_batch,
-                     formats::CsvBounds bounds = {}) {
+                     formats::CsvBounds bounds = {}, formats::ReadLimits limits = {}) {
     bounds.window = window;
     bounds.first_batch = first_batch;
     Rows rows;
     std::size_t first_size = 0;
-    formats::read_csv_batches(path, {}, bounds, [&](const formats::CsvTable& table, std::size_t first) {
+    formats::read_csv_batches(path, limits, bounds, [&](const formats::CsvTable& table, std::size_t first) {
         EXPECT_EQ(first, rows.size());
         EXPECT_GT(table.row_count(), 0u);
         const Rows batch = table.to_rows();
@@ -81,6 +81,17 @@ TEST(CsvWindows, EveryWindowEdgeReadsAsTheWholeText) {
                 if (HasFailure()) return;
             }
         EXPECT_EQ(formats::read_csv(dir / f.name), expected) << f.name;
+        // The row bound, told before any record is handed over or after.
+        for (std::size_t rows = 0; rows <= expected.size() + 1; ++rows)
+            for (const std::size_t window : {std::size_t{3}, std::size_t{1} << 20}) {
+                bool refused = false;
+                try {
+                    read_in_batches(dir / f.name, window, 0, {}, {rows});
+                } catch (const formats::RowLimitReached&) {
+                    refused = true;
+                }
+                EXPECT_EQ(refused, expected.size() > rows) << f.name << " rows " << rows << " window " << window;
+            }
     }
 }
 
