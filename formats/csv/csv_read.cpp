@@ -207,8 +207,7 @@ public:
                 ++ended_;
                 at_start_ = true;
                 after_cr_ = c == '\r';
-            } else
-                state_ = State::Unquoted;
+            } else state_ = State::Unquoted;
         }
         return false;
     }

@@ -78,6 +78,55 @@ void on_error(void* ctx, xmlErrorPtr error) {
     xmlStopParser(relay->ctxt);
 }
 
+// Elements whose content is raw text. libxml2's push parser (2.9.14)
+// misplaces the elements after one that a piece's end cuts into, or even
+// ends just after: the table then lands inside a <script>.
+bool raw_text_at(std::string_view s, std::size_t i, std::string_view& name) {
+    static constexpr std::string_view kRaw[] = {"script",   "style",    "textarea", "title",    "xmp",
+                                                "noscript", "noembed",  "noframes", "iframe",   "plaintext"};
+    for (const std::string_view raw : kRaw) {
+        if (s.size() - i < raw.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < raw.size() && same; ++k)
+            same = (s[i + k] | 0x20) == raw[k];
+        if (!same) continue;
+        const std::size_t after = i + raw.size();
+        if (after < s.size() && ((s[after] | 0x20) >= 'a' && (s[after] | 0x20) <= 'z')) continue;
+        name = raw;
+        return true;
+    }
+    return false;
+}
+
+// How much of `s` to hand the parser next: up to `window` bytes, ending
+// just after a '>' outside any raw-text element, so that no piece's end
+// falls inside one. Without such a place, all of `s`.
+std::size_t safe_cut(std::string_view s, std::size_t window) {
+    if (s.size() <= window) return s.size();
+    std::string_view open;  // the raw-text element being passed over
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < window;) {
+        const std::size_t p = s.find_first_of("<>", i);
+        if (p == std::string_view::npos || p >= window) break;
+        i = p + 1;
+        if (s[p] == '>') {
+            if (open.empty()) cut = p + 1;
+            continue;
+        }
+        std::string_view name;
+        if (open.empty()) {
+            if (raw_text_at(s, p + 1, name)) open = name;
+        } else if (p + 1 < s.size() && s[p + 1] == '/' && raw_text_at(s, p + 2, name) && name == open) {
+            open = {};
+            // Its end tag's '>' is the first place after it.
+            const std::size_t gt = s.find('>', p);
+            if (gt == std::string_view::npos || gt >= window) break;
+            i = gt;
+        }
+    }
+    return cut > 0 ? cut : s.size();
+}
+
 // The rest of libxml2's reports go nowhere: printed, they would reach the
 // user in English.
 void on_generic_error(void*, const char*, ...) {}
@@ -141,7 +190,7 @@ void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::str
         const ErrorHandlers handlers(relay);
         for (std::size_t at = 0; at < utf8_text.size() && !sink.stopped() && !relay.failure && !relay.out_of_memory &&
                                  !relay.broken;) {
-            const std::size_t n = std::min(window, utf8_text.size() - at);
+            const std::size_t n = safe_cut(utf8_text.substr(at), window);
             const bool last = at + n == utf8_text.size();
             htmlParseChunk(ctxt.get(), utf8_text.data() + at, static_cast<int>(n), last ? 1 : 0);
             at += n;

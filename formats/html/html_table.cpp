@@ -152,10 +152,7 @@ public:
             // costs no more than reading it.
             if (cell_.size() > std::max(2 * checked_, kMaxCellUnits)) {
                 checked_ = cell_.size();
-                if (cell_.passes(kMaxCellUnits))
-                    throw std::runtime_error(quoted_name(source_) + "的表格第 " + std::to_string(rows_.size()) +
-                                             " 行第 " + std::to_string(cell_column_ + 1) + " 列的文字超过 " +
-                                             std::to_string(kMaxCellUnits) + " 个字符，任何工作表都放不下");
+                if (cell_.passes(kMaxCellUnits)) too_long();
             }
         });
     }
@@ -267,9 +264,16 @@ private:
         cell_depth_ = open_.size();
     }
 
+    [[noreturn]] void too_long() const {
+        throw std::runtime_error(quoted_name(source_) + "的表格第 " + std::to_string(rows_.size()) + " 行第 " +
+                                 std::to_string(cell_column_ + 1) + " 列的文字超过 " + std::to_string(kMaxCellUnits) +
+                                 " 个字符，任何工作表都放不下");
+    }
+
     void finish_cell() {
         cell_depth_ = 0;
         checked_ = 0;
+        if (cell_.passes(kMaxCellUnits)) too_long();
         std::string text = cell_.take();
         if (text.empty()) return;
         Row& row = rows_.back();
