@@ -253,20 +253,8 @@ public:
         // the parser.
         const bool utf16 = encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be;
         if (max_rows_ != ReadLimits{}.max_rows && !utf16 && file_.size() >= mark_ + max_rows_) {
-            const std::size_t units = bounds_.max_text_units;
-            RecordCounter counter(max_rows_, units < std::numeric_limits<std::size_t>::max() / 8
-                                                 ? 6 * units + 6
-                                                 : std::numeric_limits<std::size_t>::max());
-            if (end) {
-                if (counter.feed(raw.bytes())) throw RowLimitReached(max_rows_);
-            } else {
-                Window probe;
-                file_.rewind();
-                for (bool probe_end = false; !probe_end;) {
-                    probe_end = probe.fill(file_, window);
-                    if (counter.feed(probe.bytes())) throw RowLimitReached(max_rows_);
-                    probe.drop(probe.bytes().size());
-                }
+            if (past_rows(raw, end, window)) throw RowLimitReached(max_rows_);
+            if (!end) {  // read again from the start
                 file_.rewind();
                 raw.drop(raw.bytes().size());
                 if (mark_ > 0) {
@@ -298,6 +286,46 @@ public:
     }
 
 private:
+    // Whether the file holds more records than the rows left. Its line ends
+    // bound its records from above and are counted fast, so only a file
+    // with as many line ends as that is counted record by record. `raw` is
+    // the first window; with `end`, all of the file.
+    bool past_rows(const Window& raw, bool end, std::size_t window) {
+        const auto line_ends = [](std::string_view bytes) {
+            // Counted a block at a time in bytes, which the compiler does
+            // many at once.
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < bytes.size(); i += 255) {
+                const std::size_t stop = std::min(bytes.size(), i + 255);
+                unsigned char k = 0;
+                for (std::size_t j = i; j < stop; ++j) k += (bytes[j] == '\n') | (bytes[j] == '\r');
+                n += k;
+            }
+            return n;
+        };
+        const std::size_t units = bounds_.max_text_units;
+        RecordCounter counter(max_rows_, units < std::numeric_limits<std::size_t>::max() / 8
+                                             ? 6 * units + 6
+                                             : std::numeric_limits<std::size_t>::max());
+        if (end) return line_ends(raw.bytes()) >= max_rows_ && counter.feed(raw.bytes());
+        Window probe;
+        file_.rewind();
+        std::size_t ends = 0;
+        for (bool probe_end = false; ends < max_rows_;) {
+            if (probe_end) return false;
+            probe_end = probe.fill(file_, window);
+            ends += line_ends(probe.bytes());
+            probe.drop(probe.bytes().size());
+        }
+        file_.rewind();
+        for (bool probe_end = false; !probe_end;) {
+            probe_end = probe.fill(file_, window);
+            if (counter.feed(probe.bytes())) return true;
+            probe.drop(probe.bytes().size());
+        }
+        return false;
+    }
+
     // Appends the UTF-8 of raw's leading whole characters to the table's
     // text; returns how many bytes that took. What is left is a character
     // cut by the window's end.
