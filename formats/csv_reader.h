@@ -38,7 +38,7 @@ struct CsvBounds {
 
 // A field longer than CsvBounds::max_text_units, by record and field from 0.
 struct TextLimitReached : std::runtime_error {
-    TextLimitReached(std::size_t row, std::size_t col) : std::runtime_error("text limit"), row(row), col(col) {}
+    TextLimitReached(std::size_t row, std::size_t col) : std::runtime_error("字段的文字超过上限"), row(row), col(col) {}
     std::size_t row, col;
 };
 
