@@ -21,13 +21,12 @@ namespace {
 std::string_view view(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string_view(); }
 
 // What the parser's C callbacks reach: the sink, the parser to stop when the
-// sink has had enough, room for one start tag's attributes, and the first
-// failure of the parser's own.
+// sink has had enough, room for one start tag's attributes, and whether the
+// parser (or the room for the attributes) failed on its own.
 struct Relay {
     ssml::EventSink& sink;
     xmlParserCtxtPtr ctxt;
     std::vector<ssml::Attribute> attributes;
-    std::optional<std::string> failure;  // one that the sink could not keep
     bool out_of_memory = false;
     bool broken = false;  // a failure inside the parser, not in the page
 
@@ -44,8 +43,8 @@ void on_start(void* ctx, const xmlChar* name, const xmlChar** attrs) {
     try {
         for (; attrs && attrs[0]; attrs += 2)
             relay->attributes.push_back({view(attrs[0]), view(attrs[1]), attrs[1] != nullptr});
-    } catch (const std::exception& e) {
-        relay->failure = e.what();
+    } catch (const std::exception&) {
+        relay->out_of_memory = true;  // all a push_back can fail with
         xmlStopParser(relay->ctxt);
         return;
     }
@@ -182,13 +181,13 @@ void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::str
     const std::unique_ptr<htmlParserCtxt, CtxtFree> ctxt(
         htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
     if (!ctxt || !ctxt->sax) throw std::runtime_error("内存不足，无法读取" + quoted_name(source_path));
-    Relay relay{sink, ctxt.get(), {}, {}};
+    Relay relay{sink, ctxt.get(), {}};
     ctxt->userData = &relay;
     htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                                        HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
     {
         const ErrorHandlers handlers(relay);
-        for (std::size_t at = 0; at < utf8_text.size() && !sink.stopped() && !relay.failure && !relay.out_of_memory &&
+        for (std::size_t at = 0; at < utf8_text.size() && !sink.stopped() && !relay.out_of_memory &&
                                  !relay.broken;) {
             const std::size_t n = safe_cut(utf8_text.substr(at), window);
             const bool last = at + n == utf8_text.size();
@@ -196,7 +195,6 @@ void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::str
             at += n;
         }
     }
-    if (relay.failure) throw std::runtime_error(*relay.failure);
     if (relay.out_of_memory) throw std::runtime_error("内存不足，无法读完" + quoted_name(source_path));
     if (relay.broken) throw std::runtime_error("读取" + quoted_name(source_path) + "时 HTML 解析器出错，无法读完");
 }

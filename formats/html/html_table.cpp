@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -171,6 +172,9 @@ private:
     void guard(F f) {
         try {
             f();
+        } catch (const std::bad_alloc&) {
+            // Its own what() is English.
+            if (!failure_) failure_ = "内存不足，无法读完" + quoted_name(source_);
         } catch (const std::exception& e) {
             if (!failure_) failure_ = e.what();
         }
