@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/excel_merge.h"
 #include "engine/judged_stacking.h"
@@ -11,10 +13,18 @@
 
 namespace {
 
-// The stacking rule applied to a CSV file's records. Every field is written as
-// text, except that an empty field leaves its cell empty, as when a
-// spreadsheet program opens the file, and that with `numbers` a field that
-// reads as a plain number becomes one.
+// Every field is written as text, except that an empty field leaves its cell
+// empty, as when a spreadsheet program opens the file, and that with
+// `numbers` a field that reads as a plain number becomes one.
+void write_field(engine_detail::OutputSheet& sheet, std::string_view text, bool numbers, std::uint32_t row,
+                 std::uint32_t col) {
+    if (text.empty()) return;
+    if (numbers)
+        if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
+    sheet.text(row, col, text);
+}
+
+// The stacking rule applied to a CSV file's records held whole.
 // `count` rows are placed, the i-th being the table's row `at(i)`.
 template <class At>
 void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
@@ -23,12 +33,41 @@ void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, c
         path, count, drop, [&](std::size_t r) { return table.row(at(r)).size(); },
         [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(r))[c])); },
         [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const std::string_view text = table.text(table.row(at(r))[c]);
-            if (text.empty()) return;
-            if (numbers)
-                if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
-            sheet.text(row, col, text);
+            write_field(sheet, table.text(table.row(at(r))[c]), numbers, row, col);
         });
+}
+
+// A cell's value as the rules judge it.
+bool judged_value(std::string_view text, bool numbers, engine_detail::CellValue& v) {
+    if (text.empty()) return false;
+    v = {engine_detail::CellValue::Kind::Text, 0, text};
+    if (numbers)
+        if (const std::optional<double> x = formats::plain_number(text))
+            v = {engine_detail::CellValue::Kind::Number, *x, {}};
+    return true;
+}
+
+// A file whose kept rows are known only at its end (a negative header-row
+// count below rows already placed): read whole, as its last rows decide.
+void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet,
+                     std::optional<engine_detail::RowRules>& rules, engine_detail::ReportEntry* entry,
+                     const std::string& path, int n, bool numbers) {
+    const formats::CsvTable table = formats::read_csv_table(path);
+    const long long running_rows = stack.running_rows();
+    const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
+    if (!rules->active())
+        return stack_csv(
+            stack, sheet, table, drop, table.row_count(), [](std::size_t r) { return r; }, numbers, path);
+    engine_detail::FileRows file(*rules, drop, entry);
+    const std::vector<std::size_t> kept = engine_detail::kept_rows(
+        file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
+        [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
+            return judged_value(table.text(table.row(r)[c]), numbers, v);
+        },
+        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
+    stack_csv(
+        stack, sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, numbers, path);
+    engine_detail::count_written(entry, stack, running_rows, drop);
 }
 
 }  // namespace
@@ -41,32 +80,102 @@ void excel_merge::workbook_csv_merge(int n) {
             stack.emplace(*sheet, out.limits(), options, n);
             if (options.recursive) stack->shown_name = [this](const std::string& p) { return shown_name(p); };
         }
-        formats::ReadLimits limits{
-            engine_detail::rows_a_file_may_have(n, stack->running_rows(), out.limits().rows)};
+        if (!rules) rules.emplace(options, n, report_);
+        const long long running_rows = stack->running_rows();
+        engine_detail::ReportEntry* entry =
+            rules->active() && report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
+        if (running_rows > 0 && n < 0) return stack_whole_csv(*stack, *sheet, rules, entry, path, n, options.numbers);
+
+        formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
         // Rows left out make room for more: the placement alone stops at the sheet's end.
         if ((options.drop_totals || options.dedupe) && n >= 0) limits = {};
-        const formats::CsvTable table = formats::read_csv_table(path, limits);
-        const long long running_rows = stack->running_rows();
-        const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
-        if (!rules) rules.emplace(options, n, report_);
-        if (!rules->active())
-            return stack_csv(*stack, *sheet, table, drop, table.row_count(), [](std::size_t r) { return r; },
-                             options.numbers, path);
-        engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
-        engine_detail::FileRows file(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, entry);
-        const std::vector<std::size_t> kept = engine_detail::kept_rows(
-            file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
-            [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
-                const std::string_view text = table.text(table.row(r)[c]);
-                if (text.empty()) return false;
-                v = {engine_detail::CellValue::Kind::Text, 0, text};
-                if (options.numbers)
-                    if (const std::optional<double> x = formats::plain_number(text))
-                        v = {engine_detail::CellValue::Kind::Number, *x, {}};
-                return true;
-            },
-            [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
-        stack_csv(*stack, *sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, options.numbers, path);
-        engine_detail::count_written(entry, *stack, running_rows, drop);
+        // Read a window at a time and placed as it comes, so that a large file
+        // costs no more memory than a window of it. The first batch holds the
+        // header rows and one more, which tells whether any row is left once
+        // the stacking rule drops them.
+        formats::CsvBounds bounds;
+        bounds.max_cells = std::size_t{out.limits().rows} * out.limits().cols;
+        bounds.max_text_units = out.limits().text_units;
+        bounds.first_batch = n >= 0 ? static_cast<std::size_t>(n) + 1 : 0;
+        const bool numbers = options.numbers;
+        const bool judged = rules->active();
+
+        std::size_t drop = 0, header = 0;
+        std::vector<std::string> header_keys;  // of row `header`, which a later batch no longer holds
+        std::optional<engine_detail::FileRows> file;
+        std::optional<engine_detail::StackPlacement> placement;
+        std::size_t kept_count = 0, records = 0;
+        std::vector<std::size_t> kept;  // the batch's kept rows
+        std::vector<engine_detail::RowCell> cells;
+        const auto key = [&](std::size_t, std::size_t c) { return header_keys[c]; };
+
+        const auto batch = [&](const formats::CsvTable& table, std::size_t first) {
+            if (records == 0) {
+                const std::size_t count = table.row_count() < bounds.first_batch
+                                              ? table.row_count()
+                                              : std::numeric_limits<std::size_t>::max();
+                drop = engine_detail::header_rows_to_drop(count, n, running_rows);
+                header = std::min(count, static_cast<std::size_t>(std::max(n, 1))) - 1;
+                if (header < table.row_count())
+                    for (const formats::CsvTable::Field f : table.row(header))
+                        header_keys.push_back(engine_detail::header_key(table.text(f)));
+                placement.emplace(*stack, path, drop);
+                if (judged)
+                    file.emplace(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, entry);
+            }
+            records = first + table.row_count();
+            if (!judged) {
+                placement->rows(
+                    first, records, header, header_keys.size(),
+                    [&](std::size_t r) { return table.row(r - first).size(); }, key,
+                    [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
+                        write_field(*sheet, table.text(table.row(r - first)[c]), numbers, row, col);
+                    });
+                return;
+            }
+            // The rules judge each data row; header rows are kept as they are.
+            kept.clear();
+            for (std::size_t r = 0; r < table.row_count(); ++r) {
+                const std::size_t at = first + r;
+                if (at + 1 == file->data_start())
+                    for (std::size_t c = 0; c < table.row(r).size(); ++c)
+                        file->header(static_cast<std::uint32_t>(c),
+                                     engine_detail::header_key(table.text(table.row(r)[c])));
+                if (at < file->data_start()) {
+                    kept.push_back(r);
+                    continue;
+                }
+                cells.clear();
+                const auto fields = table.row(r);
+                for (std::size_t c = 0; c < fields.size(); ++c) {
+                    engine_detail::CellValue v;
+                    if (judged_value(table.text(fields[c]), numbers, v))
+                        cells.push_back({static_cast<std::uint32_t>(c), v});
+                }
+                if (file->judge(cells) == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
+            }
+            placement->rows(
+                kept_count, kept_count + kept.size(), header, header_keys.size(),
+                [&](std::size_t i) { return table.row(kept[i - kept_count]).size(); }, key,
+                [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
+                    write_field(*sheet, table.text(table.row(kept[i - kept_count])[c]), numbers, row, col);
+                });
+            kept_count += kept.size();
+        };
+        try {
+            formats::read_csv_batches(path, limits, bounds, batch);
+        } catch (const formats::TextLimitReached& e) {
+            throw std::runtime_error(
+                engine_detail::cell_failure(path, e.row, e.col,
+                                            ("文本长度超过 " + std::string(formats::extension_of(out.limits().kind)) + " 格式上限 " +
+                                             std::to_string(out.limits().text_units) + " 个字符")
+                                                .c_str()));
+        }
+        if (placement) placement->finish();
+        if (judged) {
+            if (!file) file.emplace(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : 0, entry);
+            file->finish(records);
+            engine_detail::count_written(entry, *stack, running_rows, drop);
+        }
     });
 }

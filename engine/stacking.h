@@ -2,6 +2,7 @@
 // The stacking rule's placement of one file's rows after another's on the
 // sheet "合并表", with the options that change where cells land: a first
 // column naming each row's file, and columns placed by their header text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,7 @@ public:
 
 private:
     friend class StackStreamer;
+    friend class StackPlacement;
     // Output columns (before the source column) of one file's columns.
     struct FileColumns {
         std::vector<std::uint32_t> of;
@@ -169,52 +171,102 @@ void Stack::map_next(FileColumns& columns, const std::string& path, Key& key, Wr
     columns.of.push_back(out[k]);
 }
 
+// One file's rows placed below the rows placed so far, a stretch at a time,
+// as Stack::place places them all at once: a file read in batches is never
+// held whole. Rows before `first` are the ones the stacking rule drops.
+class StackPlacement {
+public:
+    StackPlacement(Stack& stack, const std::string& path, std::size_t first)
+        : stack_(stack),
+          path_(path),
+          first_(first),
+          out_row_(static_cast<std::uint32_t>(stack.running_rows_)),
+          first_file_(stack.running_rows_ == 0) {}
+
+    // Rows begin..end-1 of the file, after those of the calls before. With
+    // aligned headers the first call that places a row maps the columns by
+    // the header row `header`, of `header_width` cells, whose text
+    // `key(header, c)` must still give. `width`, `key` and `write_cell` as
+    // for Stack::place.
+    template <class Width, class Key, class WriteCell>
+    void rows(std::size_t begin, std::size_t end, std::size_t header, std::size_t header_width, Width width, Key key,
+              WriteCell write_cell);
+
+    // Counts the rows placed on the stack.
+    void finish() { stack_.running_rows_ += static_cast<long long>(placed_); }
+
+private:
+    Stack& stack_;
+    const std::string& path_;
+    const std::size_t first_;
+    const std::uint32_t out_row_;
+    const bool first_file_;
+    bool started_ = false;
+    std::size_t placed_ = 0;
+    Stack::FileColumns columns_;
+    std::string name_;
+};
+
+template <class Width, class Key, class WriteCell>
+void StackPlacement::rows(std::size_t begin, std::size_t end, std::size_t header, std::size_t header_width, Width width,
+                          Key key, WriteCell write_cell) {
+    Stack& s = stack_;
+    begin = std::max(begin, first_);
+    if (begin >= end) return;
+    if (std::uint64_t{out_row_} + placed_ + (end - begin) > s.limits_.rows)
+        throw SheetLimitExceeded(too_many_rows(path_, s.limits_));
+    // A sheet is never cut short silently: a row too wide fails before any is written.
+    if (!s.align_)
+        for (std::size_t r = begin; r < end; ++r)
+            if (width(r) + s.shift_ > s.limits_.cols) s.too_wide(path_, r);
+
+    if (!started_) {
+        started_ = true;
+        if (s.align_) {
+            columns_.first_file = first_file_;
+            columns_.header = header;
+            columns_.header_width = header_width;
+            if (first_file_ && header >= first_) s.header_row_ = out_row_ + static_cast<std::uint32_t>(header - first_);
+            // Every header column first, so that a new header gets its column
+            // even where the file holds no value under it.
+            while (columns_.of.size() < columns_.header_width) s.map_next(columns_, path_, key, write_cell);
+        }
+        if (s.source_column_) name_ = s.source_name(path_);
+    }
+    for (std::size_t r = begin; r < end; ++r) {
+        const std::uint32_t at = out_row_ + static_cast<std::uint32_t>(r - first_);
+        // The header rows kept from the first file are labelled as a header.
+        if (s.source_column_)
+            s.sheet_.text(at, 0, first_file_ && s.n_ > 0 && r < static_cast<std::size_t>(s.n_) ? kSourceHeader : name_);
+        const std::size_t cells = width(r);
+        for (std::size_t c = 0; c < cells; ++c) {
+            std::uint32_t col = static_cast<std::uint32_t>(c);
+            if (s.align_) {
+                while (columns_.of.size() <= c) s.map_next(columns_, path_, key, write_cell);
+                col = columns_.of[c];
+                if (col + s.shift_ >= s.limits_.cols) s.too_wide(path_, r);
+            }
+            try {
+                write_cell(r, c, at, col + s.shift_);
+            } catch (const formats::SaveError&) {
+                throw;  // the output's failure, not the file's
+            } catch (const std::runtime_error& e) {
+                // The writer knows the cell, not the file it came from.
+                throw std::runtime_error(cell_failure(path_, r, c, e.what()));
+            }
+        }
+    }
+    placed_ = std::max(placed_, end - first_);
+}
+
 template <class Width, class Key, class WriteCell>
 void Stack::place(const std::string& path, std::size_t count, std::size_t first, Width width, Key key,
                   WriteCell write_cell) {
     if (first >= count) return;
-    const auto out_row = static_cast<std::uint32_t>(running_rows_);
-    if (std::uint64_t{out_row} + (count - first) > limits_.rows) throw too_many_rows(path, limits_);
-    // A sheet is never cut short silently: a row too wide fails before any is written.
-    if (!align_)
-        for (std::size_t r = first; r < count; ++r)
-            if (width(r) + shift_ > limits_.cols) too_wide(path, r);
-
-    const bool first_file = running_rows_ == 0;
-    FileColumns columns;
-    if (align_) {
-        columns.first_file = first_file;
-        columns.header = std::min(count, static_cast<std::size_t>(n_)) - 1;
-        columns.header_width = width(columns.header);
-        if (first_file && columns.header >= first) header_row_ = out_row + static_cast<std::uint32_t>(columns.header - first);
-        // Every header column first, so that a new header gets its column
-        // even where the file holds no value under it.
-        while (columns.of.size() < columns.header_width) map_next(columns, path, key, write_cell);
-    }
-    const std::string name = source_column_ ? source_name(path) : std::string();
-    for (std::size_t r = first; r < count; ++r) {
-        const std::uint32_t at = out_row + static_cast<std::uint32_t>(r - first);
-        // The header rows kept from the first file are labelled as a header.
-        if (source_column_) sheet_.text(at, 0, first_file && n_ > 0 && r < static_cast<std::size_t>(n_) ? kSourceHeader : name);
-        const std::size_t cells = width(r);
-        for (std::size_t c = 0; c < cells; ++c) {
-            std::uint32_t col = static_cast<std::uint32_t>(c);
-            if (align_) {
-                while (columns.of.size() <= c) map_next(columns, path, key, write_cell);
-                col = columns.of[c];
-                if (col + shift_ >= limits_.cols) too_wide(path, r);
-            }
-            try {
-                write_cell(r, c, at, col + shift_);
-            } catch (const formats::SaveError&) {
-                throw;
-            } catch (const std::runtime_error& e) {
-                // The writer knows the cell, not the file it came from.
-                throw std::runtime_error(cell_failure(path, r, c, e.what()));
-            }
-        }
-    }
-    running_rows_ += static_cast<long long>(count - first);
+    StackPlacement placement(*this, path, first);
+    const std::size_t header = std::min(count, static_cast<std::size_t>(std::max(n_, 1))) - 1;
+    placement.rows(first, count, header, align_ ? width(header) : 0, width, key, write_cell);
+    placement.finish();
 }
 
 }  // namespace engine_detail

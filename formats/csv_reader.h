@@ -3,7 +3,10 @@
 // UTF-8 or UTF-16 when the bytes say so.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +16,31 @@
 
 namespace formats {
 
-// Cells held in memory at once, counting an empty record as one: a file of
-// bare commas or line ends would otherwise cost some 40 bytes per input byte.
+// Cells of a file held in memory at once, counting an empty record as one: a
+// file of bare commas or line ends would otherwise cost some 40 bytes per
+// input byte. A file read in batches is bounded by what its output holds
+// instead (CsvBounds).
 inline constexpr std::size_t kMaxCsvCells = std::size_t{1} << 24;
+
+// What a file read in batches may hold beyond ReadLimits' rows.
+struct CsvBounds {
+    // Fields of the file, counting an empty record as one.
+    std::size_t max_cells = kMaxCsvCells;
+    // UTF-16 code units of one field: a field past it is refused as soon as
+    // it is met (TextLimitReached), not after all of it is read.
+    std::size_t max_text_units = std::numeric_limits<std::size_t>::max();
+    // Bytes of the file read at once; small only in tests of the window edges.
+    std::size_t window = std::size_t{1} << 20;
+    // Records the first batch holds at least (fewer only when the file has
+    // fewer), so that a caller sees its header rows together.
+    std::size_t first_batch = 0;
+};
+
+// A field longer than CsvBounds::max_text_units, by record and field from 0.
+struct TextLimitReached : std::runtime_error {
+    TextLimitReached(std::size_t row, std::size_t col) : std::runtime_error("字段的文字超过上限"), row(row), col(col) {}
+    std::size_t row, col;
+};
 
 // The records of a file as pieces of its decoded text: 8 bytes a field, where
 // a cell of its own would cost some 40 plus the text.
@@ -40,6 +65,7 @@ public:
 private:
     template <char>
     friend class CsvParser;
+    friend class CsvBatches;
     friend CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits, char separator);
     static constexpr std::uint32_t kUnquoted = 0x80000000u;
     std::string text_;
@@ -69,8 +95,18 @@ std::string decode_text_file(std::string_view bytes, const std::string& path);
 // character of theirs contains those bytes.
 std::size_t csv_records_end(std::string_view text, std::size_t count);
 
-// Reads, decodes and parses a file. Throws std::runtime_error with a Chinese
-// message naming the file (and the line, for a decoding failure).
+// Reads, decodes and parses a file a window at a time, handing over its
+// records in batches of whole records: `batch(table, first)` gets records
+// first .. first + table.row_count() - 1, and returns. Memory stays at a
+// window's worth of records whatever the file's size. Throws
+// std::runtime_error with a Chinese message naming the file (and the line,
+// for a decoding failure), RowLimitReached at the first record past
+// `limits`, TextLimitReached at a field past `bounds`.
+using CsvBatch = std::function<void(const CsvTable& table, std::size_t first)>;
+void read_csv_batches(const std::string& path, const ReadLimits& limits, const CsvBounds& bounds,
+                      const CsvBatch& batch);
+
+// The whole file as one table.
 CsvTable read_csv_table(const std::string& path, const ReadLimits& limits = {});
 Rows read_csv(const std::string& path);
 

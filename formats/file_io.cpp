@@ -107,6 +107,16 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
     if (!::GetFileInformationByHandle(h, &after) || !same_stamp(before, after)) throw changed_while_read(path);
     return data;
 }
+
+struct Stamp {
+    std::uint64_t v[3];
+};
+Stamp stamp_of(HANDLE h, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) throw read_error(path, ::GetLastError());
+    return {{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
+             info.ftLastWriteTime.dwLowDateTime}};
+}
 #else
 std::runtime_error cannot_open(const std::string& path, int err) {
     return std::runtime_error("无法打开文件" + quoted_name(path) + "：" + system_reason(err, FileTask::Read));
@@ -176,6 +186,16 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
     if (!same_stamp(before, after)) throw changed_while_read(path);
     return data;
 }
+
+struct Stamp {
+    std::uint64_t v[3];
+};
+Stamp stamp_of(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw read_error(path, errno);
+    return {{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+             static_cast<std::uint64_t>(st.st_mtim.tv_nsec)}};
+}
 #endif
 
 }  // namespace
@@ -185,5 +205,99 @@ std::string quoted_name(const std::string& path) { return "“" + printable_name
 std::string read_whole_file(const std::string& path, std::size_t max_bytes, const ReadProgress& progress) {
     return read_file(to_path(path), path, max_bytes, progress);
 }
+
+}  // namespace formats
+
+namespace formats {
+
+#ifdef _WIN32
+InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(path), max_bytes_(max_bytes) {
+    const std::filesystem::path p = to_path(path);
+    const HANDLE h =
+        ::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw cannot_open(path, ::GetLastError());
+    handle_ = h;
+    try {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(h, &info)) throw cannot_open(path, ::GetLastError());
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw is_a_folder(path);
+        if (::GetFileType(h) != FILE_TYPE_DISK)
+            throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
+        const Stamp s = stamp_of(h, path);
+        if (s.v[0] > max_bytes) throw too_large(path, max_bytes);
+        std::copy(s.v, s.v + 3, stamp_);
+    } catch (...) {
+        ::CloseHandle(h);
+        throw;
+    }
+}
+
+InputFile::~InputFile() { ::CloseHandle(static_cast<HANDLE>(handle_)); }
+
+std::size_t InputFile::read(char* into, std::size_t room) {
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(room, std::size_t{1} << 30));
+    if (!::ReadFile(static_cast<HANDLE>(handle_), into, want, &got, nullptr)) throw read_error(path_, ::GetLastError());
+    if (got > max_bytes_ - offset_) throw too_large(path_, max_bytes_);
+    offset_ += got;
+    return got;
+}
+
+void InputFile::rewind() {
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(static_cast<HANDLE>(handle_), zero, nullptr, FILE_BEGIN))
+        throw read_error(path_, ::GetLastError());
+    offset_ = 0;
+}
+
+void InputFile::finish() {
+    const Stamp s = stamp_of(static_cast<HANDLE>(handle_), path_);
+    if (!std::equal(s.v, s.v + 3, stamp_)) throw changed_while_read(path_);
+}
+#else
+InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(path), max_bytes_(max_bytes) {
+    const std::filesystem::path p = to_path(path);
+    fd_ = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw cannot_open(path, errno);
+    try {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) throw cannot_open(path, errno);
+        if (S_ISDIR(st.st_mode)) throw is_a_folder(path);
+        if (!S_ISREG(st.st_mode)) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
+        if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) throw too_large(path, max_bytes);
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        const Stamp s = stamp_of(fd_, path);
+        std::copy(s.v, s.v + 3, stamp_);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+std::size_t InputFile::read(char* into, std::size_t room) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, room);
+        if (got >= 0) {
+            if (static_cast<std::size_t>(got) > max_bytes_ - offset_) throw too_large(path_, max_bytes_);
+            offset_ += static_cast<std::size_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) throw read_error(path_, errno);
+    }
+}
+
+void InputFile::rewind() {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) throw read_error(path_, errno);
+    offset_ = 0;
+}
+
+void InputFile::finish() {
+    const Stamp s = stamp_of(fd_, path_);
+    if (!std::equal(s.v, s.v + 3, stamp_)) throw changed_while_read(path_);
+}
+#endif
 
 }  // namespace formats

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads with the Chinese failure messages users see.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,38 @@ using ReadProgress = std::function<void(std::string_view bytes_so_far)>;
 // larger than `max_bytes`, or changed while it was read.
 std::string read_whole_file(const std::string& path, std::size_t max_bytes = kMaxInputBytes,
                             const ReadProgress& progress = {});
+
+// A file read a window at a time, with read_whole_file's checks: a regular
+// file, opened read-only, at most `max_bytes`, unchanged while it is read
+// (size and modification time, checked by finish()). Closed on destruction.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path, std::size_t max_bytes = kMaxInputBytes);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to `room` bytes into `into`; 0 only at the end of the file.
+    std::size_t read(char* into, std::size_t room);
+    // Back to the first byte, for another pass.
+    void rewind();
+    // Throws when the file changed since it was opened.
+    void finish();
+    const std::string& path() const { return path_; }
+    // The size when opened.
+    std::uint64_t size() const { return stamp_[0]; }
+
+private:
+    std::string path_;
+    std::size_t max_bytes_;
+    std::size_t offset_ = 0;
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+    std::uint64_t stamp_[3];  // size and modification time when opened
+};
 
 // “name” with the Chinese quotation marks messages use, made printable
 // (formats/printable_name.h).

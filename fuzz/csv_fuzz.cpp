@@ -1,12 +1,15 @@
 // Arbitrary bytes through the CSV file reader: the same decoding (GBK or
-// UTF-8) and parsing that a merge uses. The bytes live in an anonymous
-// in-memory file reached by its /proc path, so no temporary file is left.
+// UTF-8) and parsing that a merge uses, once whole and once in windows of a
+// few bytes, which must read the same wherever their edges cut. The bytes
+// live in an anonymous in-memory file reached by its /proc path, so no
+// temporary file is left.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "formats/csv_reader.h"
 #include "fuzz/check.h"
@@ -17,6 +20,16 @@ int memory_file() {
     static const int fd = memfd_create("fuzz.csv", 0);
     if (fd < 0) fuzzing::fail("memfd_create", "");
     return fd;
+}
+
+// Rows as one text: each row's field count, then its fields.
+std::string flat(const formats::Rows& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        out += std::to_string(row.size()) + ":";
+        for (const auto& cell : row) out += std::get<std::string>(cell) + '\x1F';
+    }
+    return out;
 }
 
 }  // namespace
@@ -31,5 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     fuzzing::run_reader([&] { return formats::read_csv(path); });
+
+    // The two reads agree on every field, or fail alike.
+    std::string whole, windows;
+    try {
+        whole = flat(formats::read_csv(path));
+    } catch (const std::runtime_error& e) {
+        whole = std::string("failed: ") + e.what();
+    }
+    formats::CsvBounds bounds;
+    bounds.window = size == 0 ? 1 : 1 + data[0] % 16;
+    try {
+        formats::read_csv_batches(path, {}, bounds,
+                                  [&](const formats::CsvTable& table, std::size_t) { windows += flat(table.to_rows()); });
+    } catch (const std::runtime_error& e) {
+        windows = std::string("failed: ") + e.what();
+    }
+    if (whole != windows) fuzzing::fail("windows read otherwise than the whole file", windows);
     return 0;
 }

@@ -3,10 +3,16 @@
 
     make_inputs.py wide OUT.xlsx [--rows N] [--columns N]
     make_inputs.py long-csv OUT.csv [--megabytes N]
+    make_inputs.py wide-csv OUT.csv [--rows N] [--columns N]
+    make_inputs.py html-empty OUT.xls [--megabytes N]
+    make_inputs.py html-row OUT.xls [--megabytes N]
 
 wide: one workbook (python3-openpyxl, write-only) of N rows x M columns: order numbers, Chinese names, prices,
 counts, dates and notes, the shape of a large monthly export. long-csv: a GBK CSV of short records (three fields,
-some Chinese) grown to the given size, far past the rows an .xls sheet holds. Run with /usr/bin/python3.
+some Chinese) grown to the given size, far past the rows an .xls sheet holds. wide-csv: the rows of wide as a
+UTF-8 CSV, written as they are made. html-empty: an HTML table (saved under an .xls name, as reports are) of rows
+of 20 empty cells grown to the given size; html-row: one table row of short cells grown to that size. Run with
+/usr/bin/python3.
 """
 import argparse
 import datetime
@@ -41,6 +47,51 @@ def wide(path, rows, columns):
     book.save(path)
 
 
+def wide_rows(rows, columns):
+    rnd = random.Random(7)
+    start = datetime.date(2025, 1, 1)
+    for i in range(rows):
+        row = []
+        for c in range(columns):
+            kind = c % 5
+            if kind == 0:
+                row.append(f"D{i:07d}-{c}")
+            elif kind == 1:
+                row.append(rnd.choice(NAMES) if c % 2 else rnd.choice(GOODS))
+            elif kind == 2:
+                row.append(f"{rnd.uniform(0.5, 20000):.2f}")
+            elif kind == 3:
+                row.append(str(rnd.randint(1, 300)))
+            else:
+                row.append((start + datetime.timedelta(days=rnd.randrange(365))).isoformat())
+        yield row
+
+
+def wide_csv(path, rows, columns):
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        out.write(",".join(f"列{c + 1}" for c in range(columns)) + "\r\n")
+        batch = []
+        for row in wide_rows(rows, columns):
+            batch.append(",".join(row))
+            if len(batch) == 10000:
+                out.write("\r\n".join(batch) + "\r\n")
+                batch = []
+        if batch:
+            out.write("\r\n".join(batch) + "\r\n")
+
+
+def html(path, megabytes, body, tail):
+    target = megabytes << 20
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<html><head><meta charset="utf-8"></head><body><table>\n')
+        written = 0
+        block = body * 4096
+        while written + len(block) < target:
+            out.write(block)
+            written += len(block)
+        out.write(tail + "</table></body></html>\n")
+
+
 def long_csv(path, megabytes):
     target = megabytes << 20
     lines = []
@@ -57,7 +108,7 @@ def long_csv(path, megabytes):
 
 def main():
     parser = argparse.ArgumentParser(description="Inputs of the memory benchmark.")
-    parser.add_argument("kind", choices=["wide", "long-csv"])
+    parser.add_argument("kind", choices=["wide", "long-csv", "wide-csv", "html-empty", "html-row"])
     parser.add_argument("out")
     parser.add_argument("--rows", type=int, default=65000)
     parser.add_argument("--columns", type=int, default=20)
@@ -65,6 +116,14 @@ def main():
     args = parser.parse_args()
     if args.kind == "wide":
         wide(args.out, args.rows, args.columns)
+    elif args.kind == "wide-csv":
+        wide_csv(args.out, args.rows, args.columns)
+    elif args.kind == "html-empty":
+        html(args.out, args.megabytes, "<tr>" + "<td></td>" * 20 + "</tr>\n", "")
+    elif args.kind == "html-row":
+        # One row: its cells are many, but an .xlsx row holds 16,384, so the
+        # reading stops at the first cell past them.
+        html(args.out, args.megabytes, "<td>1</td>", "")
     else:
         long_csv(args.out, args.megabytes)
 

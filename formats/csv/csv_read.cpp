@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "formats/csv/csv_parser.h"
 #include "formats/csv_reader.h"
 #include "formats/file_io.h"
 #include "formats/text_decode.h"
@@ -59,31 +64,363 @@ std::string decode_text_file(std::string_view bytes, const std::string& path) {
                              " 行含有 GBK 无法解码的字节");
 }
 
-CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
-    // A file far longer than the rows left is refused as soon as the part
-    // read holds too many records, before the rest is read or any of it
-    // decoded: for hundreds of megabytes that took seconds and gigabytes.
-    // UTF-16 text has its line ends in two bytes, and characters whose bytes
-    // look like line ends; it is counted once decoded.
-    const auto stop_past_limit = [&](std::string_view bytes) {
-        if (bytes.size() < limits.max_rows || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-            bytes.find('\0') != std::string_view::npos)
-            return;
-        if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-        if (csv_records_end(bytes, limits.max_rows) != std::string_view::npos) throw RowLimitReached(limits.max_rows);
-    };
-    const bool limited = limits.max_rows != ReadLimits{}.max_rows;
-    std::string bytes = read_whole_file(path, kMaxInputBytes, limited ? ReadProgress(stop_past_limit) : ReadProgress());
-    if (limited) stop_past_limit(bytes);
-    std::string text = decode_text_file(bytes, path);
-    bytes = std::string();
-    try {
-        return parse_csv_table(std::move(text), limits);
-    } catch (const RowLimitReached&) {
-        throw;  // the caller names the file and its own limit
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(quoted_name(path) + " " + e.what());
+namespace {
+
+// Where valid UTF-8 ends in `s`.
+std::size_t utf8_valid_up_to(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Markup and numbers are ASCII: eight such bytes are checked at once.
+        if (s.size() - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, sizeof w);
+            if ((w & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        char32_t cp;
+        const std::size_t n = decode_utf8(s, i, cp);
+        if (n == 0) break;
+        i += n;
     }
+    return i;
+}
+
+enum class Encoding { Utf8, Gb18030, Utf16Le, Utf16Be };
+
+// Bytes of the file read and not yet decoded, in a buffer that only grows,
+// so that its room is cleared once per file, not once per window.
+class Window {
+public:
+    std::string_view bytes() const { return {buf_.data(), size_}; }
+    // Appends up to `more` bytes of the file; true at its end.
+    bool fill(InputFile& file, std::size_t more) {
+        const std::size_t stop = size_ + more;
+        if (buf_.size() < stop) buf_.resize(stop);
+        while (size_ < stop) {
+            const std::size_t got = file.read(buf_.data() + size_, stop - size_);
+            if (got == 0) return true;
+            size_ += got;
+        }
+        return false;
+    }
+    void drop(std::size_t n) {
+        std::memmove(buf_.data(), buf_.data() + n, size_ - n);
+        size_ -= n;
+    }
+
+private:
+    std::string buf_;
+    std::size_t size_ = 0;
+};
+
+// The file's encoding, by decode_text_file's rules; its byte-order mark, of
+// `mark` bytes, is dropped from `w`. Whether text without a mark is UTF-8
+// depends on all of it: the file is read on to tell, stopping at the first
+// byte that is no UTF-8 (in GBK text, most often within the first line).
+// `w` keeps the first window unless the file had to be read further, when
+// it is left empty and the file rewound.
+Encoding detect(InputFile& file, std::size_t window, Window& w, bool& end, std::size_t& mark) {
+    end = w.fill(file, std::max<std::size_t>(window, 4));
+    const std::string_view start = w.bytes();
+    mark = 0;
+    if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
+        mark = 2;
+        const Encoding found = start[0] == '\xFF' ? Encoding::Utf16Le : Encoding::Utf16Be;
+        w.drop(mark);
+        return found;
+    }
+    if (start.starts_with(kUtf8Bom)) {
+        mark = 3;
+        w.drop(mark);
+        return Encoding::Utf8;
+    }
+    Encoding found = Encoding::Gb18030;
+    bool non_ascii = false, read_on = false;
+    for (;;) {
+        const std::string_view bytes = w.bytes();
+        non_ascii = non_ascii || has_non_ascii(bytes);
+        const std::size_t valid = utf8_valid_up_to(bytes);
+        // A sequence cut by the window's end is carried into the next.
+        if (valid < bytes.size() && (end || bytes.size() - valid >= 4)) break;
+        if (end) {
+            if (non_ascii) found = Encoding::Utf8;
+            break;
+        }
+        read_on = true;
+        w.drop(valid);
+        end = w.fill(file, window);
+    }
+    if (read_on) {
+        file.rewind();
+        w.drop(w.bytes().size());
+        end = false;
+    }
+    return found;
+}
+
+// Counts records in undecoded GB18030 or UTF-8 as the parser splits them
+// (only the bytes , " CR LF decide, and no longer character holds one), to
+// tell whether a file holds more than `most` records before any is placed.
+class RecordCounter {
+public:
+    // `longest`: raw bytes past which a field is refused anyway.
+    RecordCounter(std::size_t most, std::size_t longest) : most_(most), longest_(longest) {}
+    // True once a record past `most` starts; gives up (false ever after) at
+    // a NUL byte, which is no text this count knows, and at a field the
+    // parser refuses as soon as it meets it.
+    bool feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (gave_up_ || ++field_bytes_ > longest_) return false;
+            if (after_cr_) {
+                after_cr_ = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\0') gave_up_ = true;
+            if (at_start_) {
+                if (ended_ >= most_) return true;
+                at_start_ = false;
+                state_ = State::FieldStart;
+            }
+            switch (state_) {
+                case State::Quoted:
+                    if (c == '"') state_ = State::QuoteInQuoted;
+                    continue;
+                case State::QuoteInQuoted:
+                    if (c == '"') {
+                        state_ = State::Quoted;
+                        continue;
+                    }
+                    break;
+                case State::FieldStart:
+                    if (c == '"') {
+                        state_ = State::Quoted;
+                        continue;
+                    }
+                    break;
+                case State::Unquoted: break;
+            }
+            if (c == ',' || c == '\n' || c == '\r') field_bytes_ = 0;
+            if (c == ',') state_ = State::FieldStart;
+            else if (c == '\n' || c == '\r') {
+                ++ended_;
+                at_start_ = true;
+                after_cr_ = c == '\r';
+            } else state_ = State::Unquoted;
+        }
+        return false;
+    }
+
+private:
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    std::size_t most_, longest_;
+    std::size_t ended_ = 0, field_bytes_ = 0;
+    State state_ = State::FieldStart;
+    bool at_start_ = true, after_cr_ = false, gave_up_ = false;
+};
+
+// 1-based line of byte `offset` of the text after `mark`, counted as line_of does.
+std::size_t line_in_file(InputFile& file, std::size_t mark, std::size_t offset) {
+    file.rewind();
+    Window w;
+    w.fill(file, mark + offset);
+    const std::string_view bytes = w.bytes();
+    return line_of(bytes.substr(std::min(mark, bytes.size())), offset);
+}
+
+}  // namespace
+
+// The file read and decoded a window at a time, its records parsed as the
+// text comes and handed over in batches of whole records.
+class CsvBatches {
+public:
+    CsvBatches(const std::string& path, const ReadLimits& limits, const CsvBounds& bounds, const CsvBatch& batch)
+        : file_(path), bounds_(bounds), batch_(batch), parser_(table_, limits, bounds_), max_rows_(limits.max_rows) {}
+
+    void run() {
+        // No larger than the file needs: a small file costs no window's room.
+        const std::size_t most = std::max<std::size_t>(bounds_.window, 1);
+        const std::size_t window = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(file_.size() + 1, std::min<std::size_t>(most, 1 << 16), most));
+        Window raw;
+        bool end = false;
+        encoding_ = detect(file_, window, raw, end, mark_);
+        bool primed = raw.bytes().size() > 0 || end;  // the first window is read already
+        // A file far longer than the rows left is refused before any of it
+        // is placed: those rows would be written onto the sheet only to be
+        // thrown away. UTF-16 has its line ends in two bytes, and is left to
+        // the parser.
+        const bool utf16 = encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be;
+        if (max_rows_ != ReadLimits{}.max_rows && !utf16 && file_.size() >= mark_ + max_rows_) {
+            if (past_rows(raw, end, window)) throw RowLimitReached(max_rows_);
+            if (!end) {  // read again from the start
+                file_.rewind();
+                raw.drop(raw.bytes().size());
+                if (mark_ > 0) {
+                    raw.fill(file_, mark_);
+                    raw.drop(mark_);
+                }
+                primed = false;
+            }
+        }
+        for (bool last = false; !last;) {
+            if (!primed) end = raw.fill(file_, window);
+            primed = false;
+            last = end;
+            const std::size_t used = decode(raw.bytes(), end);
+            offset_ += used;
+            raw.drop(used);
+            try {
+                parser_.parse(end);
+            } catch (const RowLimitReached&) {
+                throw;  // the caller names the file and its own limit
+            } catch (const TextLimitReached&) {
+                throw;
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(quoted_name(file_.path()) + " " + e.what());
+            }
+            hand_over(end);
+        }
+        file_.finish();
+    }
+
+private:
+    // Whether the file holds more records than the rows left. Its line ends
+    // bound its records from above and are counted fast, so only a file
+    // with as many line ends as that is counted record by record. `raw` is
+    // the first window; with `end`, all of the file.
+    bool past_rows(const Window& raw, bool end, std::size_t window) {
+        const auto line_ends = [](std::string_view bytes) {
+            // Counted a block at a time in bytes, which the compiler does
+            // many at once.
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < bytes.size(); i += 255) {
+                const std::size_t stop = std::min(bytes.size(), i + 255);
+                unsigned char k = 0;
+                for (std::size_t j = i; j < stop; ++j) k += (bytes[j] == '\n') | (bytes[j] == '\r');
+                n += k;
+            }
+            return n;
+        };
+        const std::size_t units = bounds_.max_text_units;
+        RecordCounter counter(max_rows_, units < std::numeric_limits<std::size_t>::max() / 8
+                                             ? 6 * units + 6
+                                             : std::numeric_limits<std::size_t>::max());
+        if (end) return line_ends(raw.bytes()) >= max_rows_ && counter.feed(raw.bytes());
+        Window probe;
+        file_.rewind();
+        std::size_t ends = 0;
+        for (bool probe_end = false; ends < max_rows_;) {
+            if (probe_end) return false;
+            probe_end = probe.fill(file_, window);
+            ends += line_ends(probe.bytes());
+            probe.drop(probe.bytes().size());
+        }
+        file_.rewind();
+        for (bool probe_end = false; !probe_end;) {
+            probe_end = probe.fill(file_, window);
+            if (counter.feed(probe.bytes())) return true;
+            probe.drop(probe.bytes().size());
+        }
+        return false;
+    }
+
+    // Appends the UTF-8 of raw's leading whole characters to the table's
+    // text; returns how many bytes that took. What is left is a character
+    // cut by the window's end.
+    std::size_t decode(std::string_view raw, bool end) {
+        std::string& text = table_.text_;
+        switch (encoding_) {
+            case Encoding::Utf8: {
+                const std::size_t valid = utf8_valid_up_to(raw);
+                if (valid < raw.size() && (end || raw.size() - valid >= 4)) fail("UTF-8", valid);
+                text.append(raw.substr(0, valid));
+                return valid;
+            }
+            case Encoding::Gb18030: {
+                // No byte below 0x30 is ever part of a longer character, so
+                // text cut after one (a comma, a line end) decodes on its own.
+                std::size_t cut = raw.size();
+                if (!end)
+                    while (cut > 0 && static_cast<unsigned char>(raw[cut - 1]) >= 0x30) --cut;
+                if (cut == 0) cut = raw.size();
+                std::size_t bad = 0;
+                std::optional<std::string> part = decode_codepage(raw.substr(0, cut), 54936, &bad);
+                if (!part && !end && cut == raw.size() && raw.size() - bad < 4) {
+                    cut = bad;
+                    part = decode_codepage(raw.substr(0, cut), 54936, &bad);
+                }
+                if (!part) fail("GBK", bad);
+                if (text.empty()) text = std::move(*part);
+                else text.append(*part);
+                return cut;
+            }
+            case Encoding::Utf16Le:
+            case Encoding::Utf16Be: {
+                const bool big = encoding_ == Encoding::Utf16Be;
+                if (end && raw.size() % 2 != 0)
+                    throw std::runtime_error(quoted_name(file_.path()) +
+                                             " 是 UTF-16 文本，但最后一个字符不完整，文件可能没有保存完整");
+                std::size_t cut = raw.size() & ~std::size_t{1};
+                if (!end && cut >= 2) {  // a surrogate pair is not split
+                    const auto* u = reinterpret_cast<const unsigned char*>(raw.data()) + cut - 2;
+                    const unsigned unit = big ? u[0] << 8 | u[1] : u[0] | u[1] << 8;
+                    if (unit >= 0xD800 && unit <= 0xDBFF) cut -= 2;
+                }
+                const auto* units = reinterpret_cast<const unsigned char*>(raw.data());
+                text += big ? utf16be_to_utf8(units, cut / 2) : utf16le_to_utf8(units, cut / 2);
+                return cut;
+            }
+        }
+        return 0;
+    }
+
+    [[noreturn]] void fail(const char* encoding, std::size_t bad) {
+        const std::size_t line = line_in_file(file_, mark_, offset_ + bad);
+        throw std::runtime_error(quoted_name(file_.path()) + " 第 " + std::to_string(line) + " 行含有 " + encoding +
+                                 " 无法解码的字节");
+    }
+
+    void hand_over(bool end) {
+        const std::size_t rows = table_.row_count();
+        if (rows == 0 || (!end && handed_ == 0 && rows < bounds_.first_batch)) return;
+        batch_(table_, handed_);
+        handed_ += rows;
+        const std::size_t text = parser_.record_text(), unquoted = parser_.record_unquoted();
+        table_.text_.erase(0, text);
+        table_.unquoted_.erase(0, unquoted);
+        table_.fields_.erase(table_.fields_.begin(),
+                             table_.fields_.begin() + static_cast<std::ptrdiff_t>(parser_.record_field()));
+        for (CsvTable::Field& f : table_.fields_)
+            f.offset -= static_cast<std::uint32_t>(f.size & CsvTable::kUnquoted ? unquoted : text);
+        table_.row_ends_.clear();
+        parser_.dropped(text, unquoted, rows);
+    }
+
+    InputFile file_;
+    const CsvBounds& bounds_;
+    const CsvBatch& batch_;
+    CsvTable table_;
+    CsvParser<','> parser_;
+    const std::size_t max_rows_;
+    Encoding encoding_ = Encoding::Gb18030;
+    std::size_t mark_ = 0;
+    std::size_t offset_ = 0;  // of the window's first byte after the mark
+    std::size_t handed_ = 0;  // records handed over
+};
+
+void read_csv_batches(const std::string& path, const ReadLimits& limits, const CsvBounds& bounds,
+                      const CsvBatch& batch) {
+    CsvBatches(path, limits, bounds, batch).run();
+}
+
+CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
+    CsvTable whole;
+    CsvBounds bounds;
+    bounds.first_batch = std::numeric_limits<std::size_t>::max();
+    read_csv_batches(path, limits, bounds, [&](const CsvTable& table, std::size_t) { whole = table; });
+    return whole;
 }
 
 Rows read_csv(const std::string& path) { return read_csv_table(path).to_rows(); }

@@ -5,15 +5,19 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "formats/file_io.h"
-#include "formats/ssml/html_events.h"
+#include "formats/html/html_feed.h"
 
 namespace formats {
 
 namespace {
+
+// The most text a cell of either output format holds, in UTF-16 units.
+constexpr std::size_t kMaxCellUnits = 32767;
 
 // The bounds browsers put on spans; anything larger is taken as these.
 constexpr std::size_t kMaxColspan = 1000;
@@ -57,6 +61,22 @@ class CellText {
 public:
     enum class Gap : std::uint8_t { None, Space, Line };
 
+    // Whether the text, blanks at either end aside, passes `units` UTF-16
+    // units. Blanks only ever drop off the ends, so text past it now stays
+    // past it however the cell goes on.
+    bool passes(std::size_t units) const {
+        std::string_view t = text_;
+        trim(t);
+        std::size_t n = 0;
+        for (const char c : t) {
+            const auto b = static_cast<unsigned char>(c);
+            n += (b & 0xC0) != 0x80;
+            n += b >= 0xF0;
+        }
+        return n > units;
+    }
+    std::size_t size() const { return text_.size(); }
+
     void add(std::string_view chars) {
         for (char c : chars) {
             if (is_html_space(c)) {
@@ -77,10 +97,7 @@ public:
     // The finished text, white space and no-break spaces trimmed at both ends.
     std::string take() {
         std::string_view t = text_;
-        const auto blank_front = [&] { return t.starts_with('\n') || t.starts_with(' ') || t.starts_with("\xC2\xA0"); };
-        const auto blank_back = [&] { return t.ends_with('\n') || t.ends_with(' ') || t.ends_with("\xC2\xA0"); };
-        while (blank_front()) t.remove_prefix(t.front() == '\xC2' ? 2 : 1);
-        while (blank_back()) t.remove_suffix(t.back() == '\xA0' ? 2 : 1);
+        trim(t);
         std::string out(t);
         text_.clear();
         gap_ = Gap::None;
@@ -88,6 +105,13 @@ public:
     }
 
 private:
+    static void trim(std::string_view& t) {
+        const auto blank_front = [&] { return t.starts_with('\n') || t.starts_with(' ') || t.starts_with("\xC2\xA0"); };
+        const auto blank_back = [&] { return t.ends_with('\n') || t.ends_with(' ') || t.ends_with("\xC2\xA0"); };
+        while (blank_front()) t.remove_prefix(t.front() == '\xC2' ? 2 : 1);
+        while (blank_back()) t.remove_suffix(t.back() == '\xA0' ? 2 : 1);
+    }
+
     std::string text_;
     Gap gap_ = Gap::None;
 };
@@ -121,7 +145,17 @@ public:
 
     void text(std::string_view chars) override {
         if (stopped() || cell_depth_ == 0 || hidden_ > 0) return;
-        guard([&] { cell_.add(chars); });
+        guard([&] {
+            cell_.add(chars);
+            // A cell longer than any sheet's cell is refused when its text
+            // reaches that, not once all of it is held.
+            // Measured each time the text has doubled, so that measuring
+            // costs no more than reading it.
+            if (cell_.size() > std::max(2 * checked_, kMaxCellUnits)) {
+                checked_ = cell_.size();
+                if (cell_.passes(kMaxCellUnits)) too_long();
+            }
+        });
     }
 
     // Once the first table has ended nothing more is wanted.
@@ -138,6 +172,9 @@ private:
     void guard(F f) {
         try {
             f();
+        } catch (const std::bad_alloc&) {
+            // Its own what() is English.
+            if (!failure_) failure_ = "内存不足，无法读完" + quoted_name(source_);
         } catch (const std::exception& e) {
             if (!failure_) failure_ = e.what();
         }
@@ -231,8 +268,16 @@ private:
         cell_depth_ = open_.size();
     }
 
+    [[noreturn]] void too_long() const {
+        throw std::runtime_error(quoted_name(source_) + "的表格第 " + std::to_string(rows_.size()) + " 行第 " +
+                                 std::to_string(cell_column_ + 1) + " 列的文字超过 " + std::to_string(kMaxCellUnits) +
+                                 " 个字符，任何工作表都放不下");
+    }
+
     void finish_cell() {
         cell_depth_ = 0;
+        checked_ = 0;
+        if (cell_.passes(kMaxCellUnits)) too_long();
         std::string text = cell_.take();
         if (text.empty()) return;
         Row& row = rows_.back();
@@ -252,6 +297,7 @@ private:
     std::size_t nested_tables_ = 0;
     std::size_t hidden_ = 0;
     std::size_t used_ = 0;  // towards kHtmlMaxCells
+    std::size_t checked_ = 0;  // the cell text's size when last measured
     bool row_open_ = false;
     bool done_ = false;
     std::optional<std::string> failure_;
@@ -263,7 +309,7 @@ std::optional<Rows> read_html_table(std::string_view utf8_text, const std::strin
     if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
     if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
     TableCollector collector(source_path);
-    ssml::parse_as_html(utf8_text, collector, source_path);
+    feed_html(utf8_text, collector, source_path);
     return collector.take_rows();
 }
 

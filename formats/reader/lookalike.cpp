@@ -218,7 +218,19 @@ std::optional<Found> read_markup(std::string_view bytes, std::string_view text, 
                                  const std::string& path, bool all_worksheets) {
     const bool ssml = names_workbook(first_element(text));
     if (!ssml && !has_table_tag(text)) return std::nullopt;
-    const std::string utf8 = decoded.empty() ? decode_markup(bytes, path) : std::move(decoded);
+    // A large page is most often UTF-8 already; decoding it would only copy it.
+    std::string copy;
+    std::string_view utf8 = decoded;
+    if (decoded.empty()) {
+        const std::string_view body = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
+        const int declared = bytes.starts_with(kUtf8Bom) ? 0 : declared_codepage(bytes);
+        if ((declared == 0 || declared == 65001) && is_valid_utf8(body)) {
+            utf8 = body;
+        } else {
+            copy = decode_markup(bytes, path);
+            utf8 = copy;
+        }
+    }
     if (ssml && all_worksheets) {
         Found found{FileKind::XmlSpreadsheet, read_ssml_worksheets(utf8, path)};
         for (LookalikeSheet& sheet : found.sheets) sheet.rows = trimmed(std::move(sheet.rows));

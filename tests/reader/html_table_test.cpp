@@ -97,3 +97,20 @@ TEST(HtmlTable, NoTableAndBounds) {
     const std::string too_many = testing_support::failure_of([&] { formats::read_html_table(tall, "高.xls"); });
     EXPECT_NE(too_many.find("“高.xls”的表格超过"), std::string::npos) << too_many;
 }
+
+// A cell's text is measured as it grows: one past any sheet's cell is
+// refused, blanks at its ends aside, before the rest of the page is read.
+TEST(HtmlTable, CellTextBound) {
+    std::string most;
+    for (int i = 0; i < 32767; ++i) most += "表";
+    const std::string padded = "<table><tr><td>a</td><td>&nbsp; \n" + most + " &nbsp;<br></td></tr></table>";
+    EXPECT_EQ(table_of(padded), (Rows{{t("a"), Cell(most)}}));
+
+    const std::string over = "<table><tr><td>a</td></tr><tr><td>b</td><td>" + most + "x</td></tr></table>";
+    EXPECT_EQ(testing_support::failure_of([&] { formats::read_html_table(over, "长.xls"); }),
+              "“长.xls”的表格第 2 行第 2 列的文字超过 32767 个字符，任何工作表都放不下");
+    // Refused long before the end, whatever follows.
+    std::string huge = "<table><tr><td>" + std::string(std::size_t{64} << 20, 'x');
+    EXPECT_NE(testing_support::failure_of([&] { formats::read_html_table(huge, "大.xls"); }).find("的文字超过"),
+              std::string::npos);
+}
