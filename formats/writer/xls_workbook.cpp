@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/writer/atomic_save.h"
+#include "formats/save/atomic_save.h"
+#include "formats/sheet_name.h"
 #include "formats/writer/cell_store.h"
 #include "formats/writer/cfb_container.h"
 #include "formats/writer/globals_stream.h"
 #include "formats/writer/number_formats.h"
-#include "formats/writer/sheet_name.h"
 #include "formats/writer/sheet_stream.h"
 #include "formats/writer/sst.h"
 #include "formats/writer/styles.h"
@@ -34,7 +34,7 @@ struct XlsWorkbook::Impl {
     xls_writer::SharedStrings strings;
     xls_writer::CellArena arena;
     std::vector<Sheet> sheets;
-    xls_writer::SheetNames names;
+    SheetNames names;
     xls_writer::NumberFormats formats;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
@@ -79,7 +79,7 @@ XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
 XlsSheet& XlsWorkbook::add_sheet_named_after(std::string_view wanted) { return add_sheet(impl_->names.free_name(wanted)); }
 
 void XlsWorkbook::save(const std::string& path) const {
-    xls_writer::save_atomically(path, [&](std::FILE* file) {
+    save::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
         for (auto& s : impl_->sheets) s.impl->cells.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.

@@ -15,7 +15,7 @@
 #include <iostream>
 
 #include "formats/path.h"
-#include "formats/writer/atomic_save.h"
+#include "formats/save/atomic_save.h"
 #include "formats/xls_writer.h"
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
@@ -137,7 +137,7 @@ TEST(Save, StopSignalDuringTheSaveLeavesNoTemporaryFile) {
         if (child == 0) {
             std::signal(signal_number, SIG_DFL);  // as a program started from a terminal has it
             try {
-                formats::xls_writer::save_atomically(path, [&](std::FILE* f) {
+                formats::save::save_atomically(path, [&](std::FILE* f) {
                     std::fputs(std::string(1 << 20, 'x').c_str(), f);
                     std::fflush(f);
                     std::raise(signal_number);

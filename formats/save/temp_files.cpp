@@ -1,4 +1,4 @@
-#include "formats/writer/temp_files.h"
+#include "formats/save/temp_files.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +24,7 @@
 #include <cstring>
 #endif
 
-namespace formats::xls_writer {
+namespace formats::save {
 
 namespace {
 
@@ -215,4 +215,4 @@ void TempFileGuard::release() {
 }
 #endif
 
-}  // namespace formats::xls_writer
+}  // namespace formats::save

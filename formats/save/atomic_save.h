@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace formats::xls_writer {
+namespace formats::save {
 
 // Runs `write` on a new temporary file in the folder of `path`, makes it
 // durable, then renames it over `path`. On any failure the temporary file is
@@ -13,4 +13,4 @@ namespace formats::xls_writer {
 // passes as it is.
 void save_atomically(const std::string& path, const std::function<void(std::FILE*)>& write);
 
-}  // namespace formats::xls_writer
+}  // namespace formats::save

@@ -4,7 +4,7 @@
 // save, and the sweep of those a killed program left behind.
 #include <filesystem>
 
-namespace formats::xls_writer {
+namespace formats::save {
 
 // "<target's name>.~PID-N-ATTEMPT.tmp" in the target's folder, so that the
 // final rename never crosses file systems. N is random.
@@ -40,4 +40,4 @@ private:
     bool owner_ = false;
 };
 
-}  // namespace formats::xls_writer
+}  // namespace formats::save

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace formats::xls_writer {
+namespace formats {
 
 // The names of one workbook's sheets so far. Kept folded in a set: a
 // sheet-per-file merge of a large folder adds thousands of sheets, and
@@ -30,10 +30,6 @@ private:
     const char* kind_;
     std::unordered_set<std::u16string> folded_;
 };
-
-}  // namespace formats::xls_writer
-
-namespace formats {
 
 // Whether two sheet names are the same name to Excel: equal but for the case
 // of letters.

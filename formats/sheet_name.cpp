@@ -1,11 +1,11 @@
-#include "formats/writer/sheet_name.h"
+#include "formats/sheet_name.h"
 
 #include <stdexcept>
 
 #include "formats/text_decode.h"
-#include "formats/writer/xl_text.h"
+#include "formats/utf16.h"
 
-namespace formats::xls_writer {
+namespace formats {
 
 namespace {
 
@@ -82,8 +82,6 @@ void SheetNames::add(const std::string& name) {
     if (!folded_.insert(folded(name)).second) throw std::runtime_error("工作表名称" + quoted + "与已有的工作表重名");
 }
 
-}  // namespace formats::xls_writer
+bool same_sheet_name(std::string_view a, std::string_view b) { return folded(a) == folded(b); }
 
-bool formats::same_sheet_name(std::string_view a, std::string_view b) {
-    return xls_writer::folded(a) == xls_writer::folded(b);
-}
+}  // namespace formats

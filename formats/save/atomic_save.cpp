@@ -1,4 +1,4 @@
-#include "formats/writer/atomic_save.h"
+#include "formats/save/atomic_save.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -17,11 +17,11 @@
 
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/save/temp_files.h"
 #include "formats/system_reason.h"
 #include "formats/workbook_writer.h"
-#include "formats/writer/temp_files.h"
 
-namespace formats::xls_writer {
+namespace formats::save {
 
 namespace {
 
@@ -240,4 +240,4 @@ void save_atomically(const std::string& path, const std::function<void(std::FILE
     }
 }
 
-}  // namespace formats::xls_writer
+}  // namespace formats::save
