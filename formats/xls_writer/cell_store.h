@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formats/cell.h"
-#include "formats/writer/big_buffer.h"
-#include "formats/writer/sst.h"
+#include "formats/xls_writer/big_buffer.h"
+#include "formats/xls_writer/sst.h"
 
 namespace formats::xls_writer {
 

@@ -6,8 +6,8 @@
 // wide, and two-byte text is cut only between whole characters.
 #include <algorithm>
 
-#include "formats/writer/sst.h"
-#include "formats/writer/xl_text.h"
+#include "formats/xls_writer/sst.h"
+#include "formats/xls_writer/xl_text.h"
 
 namespace formats::xls_writer {
 

@@ -1,4 +1,4 @@
-#include "formats/writer/biff_records.h"
+#include "formats/xls_writer/biff_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "formats/writer/number_formats.h"
+#include "formats/xls_writer/number_formats.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "formats/writer/styles.h"
-#include "formats/writer/xl_text.h"
+#include "formats/xls_writer/styles.h"
+#include "formats/xls_writer/xl_text.h"
 #include "formats/xls_writer.h"
 
 namespace formats::xls_writer {

@@ -1,4 +1,4 @@
-#include "formats/writer/xl_text.h"
+#include "formats/xls_writer/xl_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,13 +8,13 @@
 
 #include "formats/save/atomic_save.h"
 #include "formats/sheet_name.h"
-#include "formats/writer/cell_store.h"
-#include "formats/writer/cfb_container.h"
-#include "formats/writer/globals_stream.h"
-#include "formats/writer/number_formats.h"
-#include "formats/writer/sheet_stream.h"
-#include "formats/writer/sst.h"
-#include "formats/writer/styles.h"
+#include "formats/xls_writer/cell_store.h"
+#include "formats/xls_writer/cfb_container.h"
+#include "formats/xls_writer/globals_stream.h"
+#include "formats/xls_writer/number_formats.h"
+#include "formats/xls_writer/sheet_stream.h"
+#include "formats/xls_writer/sst.h"
+#include "formats/xls_writer/styles.h"
 #include "formats/xls_writer.h"
 
 namespace formats {

@@ -1,4 +1,4 @@
-#include "formats/writer/big_buffer.h"
+#include "formats/xls_writer/big_buffer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "formats/writer/sheet_stream.h"
+#include "formats/xls_writer/sheet_stream.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "formats/writer/sheet_settings.h"
-#include "formats/writer/styles.h"
+#include "formats/xls_writer/sheet_settings.h"
+#include "formats/xls_writer/styles.h"
 
 namespace formats::xls_writer {
 

@@ -1,6 +1,6 @@
-#include "formats/writer/sheet_settings.h"
+#include "formats/xls_writer/sheet_settings.h"
 
-#include "formats/writer/styles.h"
+#include "formats/xls_writer/styles.h"
 
 namespace formats::xls_writer {
 

@@ -1,9 +1,9 @@
-#include "formats/writer/sst.h"
+#include "formats/xls_writer/sst.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "formats/writer/xl_text.h"
+#include "formats/xls_writer/xl_text.h"
 
 namespace formats::xls_writer {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/writer/biff_records.h"
+#include "formats/xls_writer/biff_records.h"
 
 namespace formats::xls_writer {
 

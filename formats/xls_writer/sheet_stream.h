@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "formats/writer/biff_records.h"
-#include "formats/writer/cell_store.h"
+#include "formats/xls_writer/biff_records.h"
+#include "formats/xls_writer/cell_store.h"
 
 namespace formats::xls_writer {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "formats/writer/biff_records.h"
+#include "formats/xls_writer/biff_records.h"
 
 namespace formats::xls_writer {
 

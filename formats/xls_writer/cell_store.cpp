@@ -1,4 +1,4 @@
-#include "formats/writer/cell_store.h"
+#include "formats/xls_writer/cell_store.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the writer benchmark (Release), writes 65,536 rows x 20 columns with
 # our writer and with python3-xlwt in the same run, and compares them.
-# Usage: bench/writer/run.sh [BUILD_DIR] [ROWS]
+# Usage: bench/xls_writer/run.sh [BUILD_DIR] [ROWS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
@@ -17,8 +17,8 @@ disk=$(mktemp -d -p "$build")
 trap 'rm -rf "$work" "$disk"' EXIT
 
 field() { awk -v k="$1" '$1 == k { print $2 }'; }
-ours=$("$build/bench/writer/xls_writer_bench" "$work/ours.xls" "$rows")
-theirs=$(/usr/bin/python3 "$root/bench/writer/bench_cells.py" "$work/xlwt.xls" "$rows")
+ours=$("$build/bench/xls_writer/xls_writer_bench" "$work/ours.xls" "$rows")
+theirs=$(/usr/bin/python3 "$root/bench/xls_writer/bench_cells.py" "$work/xlwt.xls" "$rows")
 
 our_s=$(field seconds <<<"$ours")
 peak_kb=$(field peak_kb <<<"$ours")
@@ -27,7 +27,7 @@ xlwt_s=$(field seconds <<<"$theirs")
 our_cpu=$(field cpu_seconds <<<"$ours")
 xlwt_cpu=$(field cpu_seconds <<<"$theirs")
 
-on_disk=$("$build/bench/writer/xls_writer_bench" "$disk/ours.xls" "$rows" | field seconds)
+on_disk=$("$build/bench/xls_writer/xls_writer_bench" "$disk/ours.xls" "$rows" | field seconds)
 
 # Both files must hold the same cells, or the timing compares nothing.
 /usr/bin/python3 - "$work/ours.xls" "$work/xlwt.xls" <<'PY'

@@ -5,8 +5,8 @@ stream offset, record type, name, data length and the first data bytes.
 Used to hold our output against workbooks Excel itself wrote (tests/corpus has
 several), record by record:
 
-    tests/writer/dump_records.py tests/corpus/xlrd/namesdemo.xls
-    tests/writer/dump_records.py 合并表.xls --cells 5     # at most 5 cell records a sheet
+    tests/xls_writer/dump_records.py tests/corpus/xlrd/namesdemo.xls
+    tests/xls_writer/dump_records.py 合并表.xls --cells 5     # at most 5 cell records a sheet
 
 Reads the Compound File through python3-xlrd's container module.
 """

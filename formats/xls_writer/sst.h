@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/writer/big_buffer.h"
-#include "formats/writer/biff_records.h"
+#include "formats/xls_writer/big_buffer.h"
+#include "formats/xls_writer/biff_records.h"
 
 namespace formats::xls_writer {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/writer/biff_records.h"
-#include "formats/writer/number_formats.h"
-#include "formats/writer/sst.h"
+#include "formats/xls_writer/biff_records.h"
+#include "formats/xls_writer/number_formats.h"
+#include "formats/xls_writer/sst.h"
 
 namespace formats::xls_writer {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "formats/utf16.h"
-#include "formats/writer/biff_records.h"
+#include "formats/xls_writer/biff_records.h"
 
 namespace formats::xls_writer {
 

@@ -1,4 +1,4 @@
-#include "formats/writer/cfb_container.h"
+#include "formats/xls_writer/cfb_container.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,9 +1,9 @@
-#include "formats/writer/globals_stream.h"
+#include "formats/xls_writer/globals_stream.h"
 
 #include <stdexcept>
 
-#include "formats/writer/styles.h"
-#include "formats/writer/xl_text.h"
+#include "formats/xls_writer/styles.h"
+#include "formats/xls_writer/xl_text.h"
 
 namespace formats::xls_writer {
 
