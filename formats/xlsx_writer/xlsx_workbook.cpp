@@ -16,6 +16,7 @@
 #include "formats/xlsx_writer/sheet_data.h"
 #include "formats/xlsx_writer/spool.h"
 #include "formats/xlsx_writer/zip_writer.h"
+#include "formats/zip/crc32.h"
 
 namespace formats {
 
@@ -166,7 +167,7 @@ void put_part(xlsx_writer::ZipWriter& zip, xlsx_writer::PieceCompressor& compres
               const std::string& xml) {
     std::string z;
     compressor.compress(xml, true, z);
-    zip.begin(name, xml.size(), z.size(), xlsx_writer::crc32_of(xml));
+    zip.begin(name, xml.size(), z.size(), zip::crc32_of(xml));
     zip.data(z);
 }
 

@@ -7,11 +7,14 @@
 #include <random>
 #include <string>
 
-#include "formats/xlsx/crc32.h"
+#include "formats/zip/crc32.h"
 
 namespace {
 
-using formats::xlsx::crc32_update;
+// The piece at `p` of `n` bytes, continued from `crc`.
+std::uint32_t crc32_update(std::uint32_t crc, const char* p, std::size_t n) {
+    return formats::zip::crc32_of(std::string_view(p, n), crc);
+}
 
 std::uint32_t zlib_crc(std::uint32_t crc, const char* p, std::size_t n) {
     return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(p), n));

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "formats/xlsx_writer/deflate_piece.h"
+#include "formats/zip/crc32.h"
 
 namespace {
 
-using formats::xlsx_writer::crc32_joined;
-using formats::xlsx_writer::crc32_of;
+using formats::zip::crc32_joined;
+using formats::zip::crc32_of;
 
 // The CRC of a whole part is joined from those of its pieces; wherever it is
 // cut, the join must equal the CRC of the whole.
