@@ -15,7 +15,7 @@
 // every entry's DOS time into local time with mktime(), which with TZ unset
 // makes glibc look at /etc/localtime again for each entry (a sixth of a merge
 // of many small workbooks), and it never tells where an entry's bytes start,
-// so they had to be copied out before inflating. A package only needs the
+// so they would have to be copied out before inflating. A package only needs the
 // central directory and the local headers, laid down in the ZIP application
 // note (APPNOTE.TXT): the end record (with its Zip64 form), one directory
 // record per entry, and a local header in front of each entry's bytes.
