@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "formats/file_io.h"
+#include "engine/front_end.h"
 
 password_box::Answer password_box::next_password(const std::string& path, int refused) {
     if (refused >= kTries) return {};
@@ -21,7 +21,7 @@ password_box::Answer password_box::next_password(const std::string& path, int re
 }
 
 password_box::Answer password_box::ask(const std::string& path, int refused) {
-    const std::string prompt = "请输入" + formats::quoted_name(path) + "的打开密码：";
+    const std::string prompt = "请输入" + quoted_name(path) + "的打开密码：";
     QInputDialog box(parent_);
     box.setObjectName("password_box");
     box.setWindowTitle(QString::fromStdString("输入密码"));
@@ -39,7 +39,7 @@ password_box::Answer password_box::ask(const std::string& path, int refused) {
     QString typed = box.textValue();
     box.setTextValue(QString());
     QByteArray utf8 = typed.toUtf8();
-    Answer answer{formats::Password(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))),
+    Answer answer{Password(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))),
                   false};
     // Our own copies are zeroed; what Qt's line edit kept is freed with it.
     utf8.fill('\0');

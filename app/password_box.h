@@ -4,11 +4,11 @@
 // file; Cancel gives up on it.
 #include <string>
 
-#include "formats/password.h"
+#include "engine/front_end.h"
 
 class QWidget;
 
-class password_box : public formats::PasswordSource {
+class password_box : public PasswordSource {
 public:
     // The box is modal over `parent`, and shown on `parent`'s thread whatever
     // thread the merge asks from.

@@ -4,7 +4,7 @@
 #include <climits>
 #include <iterator>
 
-#include "formats/text_decode.h"
+#include "engine/front_end.h"
 
 namespace console {
 
@@ -36,7 +36,7 @@ std::optional<int> parse_header_count(std::string_view utf8) {
     long long value = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        const std::size_t n = formats::decode_utf8(utf8, i, cp);
+        const std::size_t n = decode_utf8(utf8, i, cp);
         if (n == 0) return std::nullopt;
         i += n;
         const int digit = digit_value(cp);

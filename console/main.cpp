@@ -14,6 +14,7 @@
 #include "console/folder_answer.h"
 #include "console/header_count.h"
 #include "engine/excel_merge.h"
+#include "engine/front_end.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -50,7 +51,7 @@ void run_interactive() {
 }
 
 void run_request(const console::MergeRequest& r) {
-    std::vector<formats::Password> given;
+    std::vector<Password> given;
     given.reserve(r.passwords.size());
     for (const std::string& p : r.passwords) given.emplace_back(p);
     // A person is asked only when no password came with the command, so that
@@ -96,13 +97,13 @@ int main(int argc, char** argv) {
         // made while reading the command line, and the command line itself
         // (which some systems show to other users), are zeroed.
         for (int i = 2; i < argc; ++i)
-            if (std::string_view(argv[i - 1]) == "--password") formats::wipe_memory(argv[i], std::strlen(argv[i]));
-        for (std::string& a : args) formats::wipe_memory(a.data(), a.size());
+            if (std::string_view(argv[i - 1]) == "--password") wipe_memory(argv[i], std::strlen(argv[i]));
+        for (std::string& a : args) wipe_memory(a.data(), a.size());
         if (auto* request = std::get_if<console::MergeRequest>(&parsed)) {
             struct WipeLater {
                 std::vector<std::string>& list;
                 ~WipeLater() {
-                    for (std::string& p : list) formats::wipe_memory(p.data(), p.size());
+                    for (std::string& p : list) wipe_memory(p.data(), p.size());
                 }
             } wipe_later{request->passwords};
             run_request(*request);

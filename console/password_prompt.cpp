@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "formats/file_io.h"
+#include "engine/front_end.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,7 +62,7 @@ bool stdin_is_terminal() {
 #endif
 }
 
-std::optional<formats::Password> read_hidden_line() {
+std::optional<Password> read_hidden_line() {
     // Grown by hand rather than by the string itself, so that each smaller
     // buffer is wiped before it is freed.
     std::string line(256, '\0');
@@ -77,7 +77,7 @@ std::optional<formats::Password> read_hidden_line() {
             if (size == line.size()) {
                 std::string bigger(line.size() * 2, '\0');
                 std::memcpy(bigger.data(), line.data(), size);
-                formats::wipe_memory(line.data(), line.size());
+                wipe_memory(line.data(), line.size());
                 line.swap(bigger);
             }
             line[size++] = c;
@@ -86,13 +86,13 @@ std::optional<formats::Password> read_hidden_line() {
     }
     std::cout << std::endl;  // the Enter the terminal did not echo
     if (size > 0 && line[size - 1] == '\r') --size;
-    std::optional<formats::Password> out;
+    std::optional<Password> out;
     if (got) out.emplace(std::string_view(line.data(), size));
-    formats::wipe_memory(line.data(), line.size());
+    wipe_memory(line.data(), line.size());
     return out;
 }
 
-ConsolePasswords::ConsolePasswords(std::vector<formats::Password> given, bool ask_terminal)
+ConsolePasswords::ConsolePasswords(std::vector<Password> given, bool ask_terminal)
     : given_(std::move(given)), ask_terminal_(ask_terminal) {}
 
 ConsolePasswords::~ConsolePasswords() = default;
@@ -107,7 +107,7 @@ ConsolePasswords::Answer ConsolePasswords::next_password(const std::string& path
     }
     if (!quiet_) quiet_ = std::make_unique<EchoOff>();
     if (prompts > 0) std::cout << "密码不正确。" << std::endl;
-    std::cout << "请输入" << formats::quoted_name(path) << "的打开密码：" << std::flush;
+    std::cout << "请输入" << quoted_name(path) << "的打开密码：" << std::flush;
     auto password = read_hidden_line();
     // End of input counts as declining, like Cancel in the window.
     if (!password) {
@@ -117,7 +117,7 @@ ConsolePasswords::Answer ConsolePasswords::next_password(const std::string& path
     return {std::move(password), false};
 }
 
-void ConsolePasswords::opened(const std::string&, const formats::Password&) { quiet_.reset(); }
+void ConsolePasswords::opened(const std::string&, const Password&) { quiet_.reset(); }
 
 bool ConsolePasswords::answers_unasked(const std::string&, int refused) const {
     return static_cast<std::size_t>(refused) < given_.size() || !ask_terminal_ ||

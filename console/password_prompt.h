@@ -7,29 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "formats/password.h"
+#include "engine/front_end.h"
 
 namespace console {
 
 class EchoOff;
 
-class ConsolePasswords : public formats::PasswordSource {
+class ConsolePasswords : public PasswordSource {
 public:
     // `ask_terminal`: prompt on the terminal once the given passwords are used up.
-    ConsolePasswords(std::vector<formats::Password> given, bool ask_terminal);
+    ConsolePasswords(std::vector<Password> given, bool ask_terminal);
     ~ConsolePasswords() override;
     ConsolePasswords(const ConsolePasswords&) = delete;
     ConsolePasswords& operator=(const ConsolePasswords&) = delete;
 
     Answer next_password(const std::string& path, int refused) override;
-    void opened(const std::string& path, const formats::Password& password) override;
+    void opened(const std::string& path, const Password& password) override;
     bool answers_unasked(const std::string& path, int refused) const override;
 
     // Tries at the prompt for one file before it fails as having a wrong password.
     static constexpr int kPromptTries = 3;
 
 private:
-    std::vector<formats::Password> given_;
+    std::vector<Password> given_;
     bool ask_terminal_;
     // Echo stays off from before a file's first prompt until the file opens
     // or is given up, so that an answer typed ahead while a wrong one is
@@ -42,6 +42,6 @@ bool stdin_is_terminal();
 
 // One line from standard input, not echoed while it is typed; none at the
 // end of input. However long the line, no copy of it is left in freed memory.
-std::optional<formats::Password> read_hidden_line();
+std::optional<Password> read_hidden_line();
 
 }  // namespace console

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "formats/printable_name.h"
+#include "formats/sheet_name.h"
 #include "formats/workbook_reader.h"
 #include "formats/workbook_sheets.h"
-#include "formats/writer/sheet_name.h"
 
 namespace engine_detail {
 

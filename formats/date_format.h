@@ -18,7 +18,6 @@ struct DateStyle {
     std::optional<DateKind> positive, negative, zero;
 
     std::optional<DateKind> kind_for(double value) const { return value > 0 ? positive : value < 0 ? negative : zero; }
-    bool shows_dates() const { return positive || negative || zero; }
     bool operator==(const DateStyle&) const = default;
 };
 

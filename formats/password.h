@@ -35,8 +35,8 @@ private:
 void wipe_memory(void* p, std::size_t n) noexcept;
 
 // Asked for a password when a workbook opens neither with Excel's built-in
-// one nor with any given before. Readers that receive none refuse encrypted
-// workbooks as they always did.
+// one nor with any given before. Readers given none refuse an encrypted
+// workbook as encrypted: there is nobody to ask.
 class PasswordSource {
 public:
     struct Answer {

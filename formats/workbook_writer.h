@@ -66,6 +66,9 @@ public:
     // Throws std::runtime_error (Chinese) for a name the format refuses: empty,
     // over 31 characters, holding any of []:*?/\ or taken by another sheet,
     // letter case aside.
+    //
+    // The sheet returned stays valid, at the same address, as long as the
+    // workbook lives: adding sheets and saving leave it in place.
     virtual SheetWriter& add_sheet(const std::string& name) = 0;
     // A sheet named as near to `wanted` as the format allows: characters a
     // name cannot hold become "_", the name is cut to 31 characters, and a
@@ -80,6 +83,9 @@ public:
     // Writes to a temporary file beside `path`, then renames it over `path`; a
     // failed save leaves `path` as it was, removes the temporary file and
     // throws SaveError.
+    //
+    // May be called more than once, with writes and new sheets between: each
+    // save writes everything written so far, and writing may go on after it.
     virtual void save(const std::string& path) const = 0;
 
     virtual const WriterLimits& limits() const = 0;

@@ -8,8 +8,8 @@ scripts/setup.sh
 # The Windows branches of the platform code must at least compile, also where
 # the Windows build and its tests under Wine (scripts/windows.sh) are not run.
 # Checked with MinGW on the files that need only standard and Win32 headers.
-windows_files=(formats/path.cpp formats/file_io.cpp formats/system_reason.cpp formats/writer/temp_files.cpp
-  formats/writer/atomic_save.cpp formats/writer/big_buffer.cpp formats/xlsx_writer/spool.cpp
+windows_files=(formats/path.cpp formats/file_io.cpp formats/system_reason.cpp formats/save/temp_files.cpp
+  formats/save/atomic_save.cpp formats/xls_writer/big_buffer.cpp formats/xlsx_writer/spool.cpp
   formats/text/windows_iconv.cpp formats/text/gbk_table.cpp formats/text/text_decode.cpp
   formats/crypto/cores.cpp console/console_text.cpp console/main.cpp console/password_prompt.cpp)
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then

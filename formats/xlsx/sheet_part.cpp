@@ -249,7 +249,7 @@ private:
     // attribute written as name="value" after one space:
     //   <c .../>   <c ...></c>   <c ...><v>TEXT</v></c>   <c ...><is><t>TEXT</t></is></c>
     // Matching these and the row tags straight from the input spares the
-    // token-by-token walk, which took most of the reading time. Anything else
+    // token-by-token walk, which takes most of the reading time. Anything else
     // (other spacing, quotes or prefixes, a tag cut by the window's end)
     // returns false with nothing consumed, and the general path reads it.
     bool read_usual_markup(XmlScanner& scanner) {

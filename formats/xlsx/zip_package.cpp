@@ -8,13 +8,14 @@
 #include <stdexcept>
 
 #include "formats/file_io.h"
-#include "formats/xlsx/crc32.h"
+#include "formats/zip/crc32.h"
+#include "formats/zip/zip_layout.h"
 
 // The zip directory is read here rather than through libzip: libzip turns
 // every entry's DOS time into local time with mktime(), which with TZ unset
 // makes glibc look at /etc/localtime again for each entry (a sixth of a merge
 // of many small workbooks), and it never tells where an entry's bytes start,
-// so they had to be copied out before inflating. A package only needs the
+// so they would have to be copied out before inflating. A package only needs the
 // central directory and the local headers, laid down in the ZIP application
 // note (APPNOTE.TXT): the end record (with its Zip64 form), one directory
 // record per entry, and a local header in front of each entry's bytes.
@@ -23,19 +24,7 @@ namespace formats::xlsx {
 
 namespace {
 
-constexpr std::uint32_t kEndSignature = 0x06054b50;      // "PK\5\6"
-constexpr std::uint32_t kEnd64Signature = 0x06064b50;    // "PK\6\6"
-constexpr std::uint32_t kEnd64Locator = 0x07064b50;      // "PK\6\7"
-constexpr std::uint32_t kEntrySignature = 0x02014b50;    // "PK\1\2"
-constexpr std::uint32_t kLocalSignature = 0x04034b50;    // "PK\3\4"
-constexpr std::size_t kEndSize = 22, kEnd64Size = 56, kLocatorSize = 20, kEntrySize = 46, kLocalSize = 30;
-constexpr std::uint16_t kStored = 0, kDeflated = 8;
-
-std::uint16_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | std::uint32_t{le16(b, at + 2)} << 16; }
-std::uint64_t le64(std::string_view b, std::size_t at) { return le32(b, at) | std::uint64_t{le32(b, at + 4)} << 32; }
+using namespace zip;
 
 [[noreturn]] void fail(const std::string& name, const std::string& why) {
     throw std::runtime_error(quoted_name(name) + why);
@@ -63,33 +52,36 @@ struct Directory {
 // The end record's Zip64 form, which the 32-bit end record defers to when
 // one of its fields is saturated. False when there is none or it is unusable.
 bool read_end64(std::string_view b, std::size_t end_at, Directory& d) {
-    if (end_at < kLocatorSize || le32(b, end_at - kLocatorSize) != kEnd64Locator) return false;
-    const std::uint64_t at = le64(b, end_at - kLocatorSize + 8);
-    if (at > end_at - kLocatorSize || end_at - kLocatorSize - at < kEnd64Size || le32(b, at) != kEnd64Signature)
+    if (end_at < locator::kSize || get32(b, end_at - locator::kSize) != kLocatorSignature) return false;
+    const std::uint64_t at = get64(b, end_at - locator::kSize + locator::kEnd64Offset);
+    if (at > end_at - locator::kSize || end_at - locator::kSize - at < end64::kSize || get32(b, at) != kEnd64Signature)
         return false;
-    d.split = le32(b, at + 16) != 0 || le32(b, at + 20) != 0 || le64(b, at + 24) != le64(b, at + 32);
-    d.entries = le64(b, at + 32);
-    d.size = le64(b, at + 40);
-    d.offset = le64(b, at + 48);
+    d.split = get32(b, at + end64::kDisk) != 0 || get32(b, at + end64::kDirectoryDisk) != 0 ||
+              get64(b, at + end64::kDiskEntries) != get64(b, at + end64::kEntries);
+    d.entries = get64(b, at + end64::kEntries);
+    d.size = get64(b, at + end64::kDirectorySize);
+    d.offset = get64(b, at + end64::kDirectoryOffset);
     return true;
 }
 
 // The end record nearest the end of the file whose directory lies before it
 // and starts like one. The comment after it may hide what looks like another.
 std::optional<Directory> find_directory(std::string_view b) {
-    if (b.size() < kEndSize) return std::nullopt;
-    const std::size_t lowest = b.size() - kEndSize > 0xFFFF ? b.size() - kEndSize - 0xFFFF : 0;
-    for (std::size_t at = b.size() - kEndSize + 1; at-- > lowest;) {
-        if (le32(b, at) != kEndSignature) continue;
+    if (b.size() < end::kSize) return std::nullopt;
+    // The comment's size is a 16-bit field.
+    const std::size_t lowest = b.size() - end::kSize > 0xFFFF ? b.size() - end::kSize - 0xFFFF : 0;
+    for (std::size_t at = b.size() - end::kSize + 1; at-- > lowest;) {
+        if (get32(b, at) != kEndSignature) continue;
         Directory d;
-        d.split = le16(b, at + 4) != 0 || le16(b, at + 6) != 0 || le16(b, at + 8) != le16(b, at + 10);
-        d.entries = le16(b, at + 10);
-        d.size = le32(b, at + 12);
-        d.offset = le32(b, at + 16);
-        if ((d.entries == 0xFFFF || d.size == 0xFFFFFFFF || d.offset == 0xFFFFFFFF) && !read_end64(b, at, d))
+        d.split = get16(b, at + end::kDisk) != 0 || get16(b, at + end::kDirectoryDisk) != 0 ||
+                  get16(b, at + end::kDiskEntries) != get16(b, at + end::kEntries);
+        d.entries = get16(b, at + end::kEntries);
+        d.size = get32(b, at + end::kDirectorySize);
+        d.offset = get32(b, at + end::kDirectoryOffset);
+        if ((d.entries == kSaturated16 || d.size == kSaturated32 || d.offset == kSaturated32) && !read_end64(b, at, d))
             continue;
         if (d.offset > at || d.size > at - d.offset) continue;
-        if (d.entries > 0 && (d.size < 4 || le32(b, d.offset) != kEntrySignature)) continue;
+        if (d.entries > 0 && (d.size < 4 || get32(b, d.offset) != kEntrySignature)) continue;
         return d;
     }
     return std::nullopt;
@@ -100,15 +92,15 @@ std::optional<Directory> find_directory(std::string_view b) {
 bool apply_zip64_extra(std::string_view extra, bool size_saturated, bool stored_saturated, bool offset_saturated,
                        std::uint64_t& size, std::uint64_t& stored_size, std::uint64_t& offset) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {
-        const std::uint16_t id = le16(extra, at), length = le16(extra, at + 2);
+        const std::uint16_t id = get16(extra, at), length = get16(extra, at + 2);
         if (length > extra.size() - at - 4) return false;
-        if (id == 0x0001) {
+        if (id == kZip64ExtraId) {
             std::string_view field = extra.substr(at + 4, length);
             for (auto [saturated, value] : {std::pair{size_saturated, &size}, std::pair{stored_saturated, &stored_size},
                                              std::pair{offset_saturated, &offset}}) {
                 if (!saturated) continue;
                 if (field.size() < 8) return false;
-                *value = le64(field, 0);
+                *value = get64(field, 0);
                 field.remove_prefix(8);
             }
             return true;
@@ -149,21 +141,22 @@ void ZipPackage::read_directory() {
     entries_.reserve(d.entries);
     std::size_t at = 0;
     for (std::uint64_t i = 0; i < d.entries; ++i) {
-        if (directory.size() - at < kEntrySize || le32(directory, at) != kEntrySignature) fail(name_, kBadDirectory);
-        const std::size_t name_size = le16(directory, at + 28), extra_size = le16(directory, at + 30),
-                          comment_size = le16(directory, at + 32);
-        if (directory.size() - at - kEntrySize < name_size + extra_size + comment_size) fail(name_, kBadDirectory);
+        if (directory.size() - at < entry::kSize || get32(directory, at) != kEntrySignature) fail(name_, kBadDirectory);
+        const std::size_t name_size = get16(directory, at + entry::kNameSize),
+                          extra_size = get16(directory, at + entry::kExtraSize),
+                          comment_size = get16(directory, at + entry::kCommentSize);
+        if (directory.size() - at - entry::kSize < name_size + extra_size + comment_size) fail(name_, kBadDirectory);
         Entry e;
-        e.flags = le16(directory, at + 8);
-        e.method = le16(directory, at + 10);
-        e.crc = le32(directory, at + 16);
-        e.stored_size = le32(directory, at + 20);
-        e.size = le32(directory, at + 24);
-        e.local_header = le32(directory, at + 42);
-        const std::string_view entry_name = directory.substr(at + kEntrySize, name_size);
-        const std::string_view extra = directory.substr(at + kEntrySize + name_size, extra_size);
-        if (!apply_zip64_extra(extra, e.size == 0xFFFFFFFF, e.stored_size == 0xFFFFFFFF,
-                               e.local_header == 0xFFFFFFFF, e.size, e.stored_size, e.local_header))
+        e.flags = get16(directory, at + entry::kFlags);
+        e.method = get16(directory, at + entry::kMethod);
+        e.crc = get32(directory, at + entry::kCrc);
+        e.stored_size = get32(directory, at + entry::kStoredSize);
+        e.size = get32(directory, at + entry::kRawSize);
+        e.local_header = get32(directory, at + entry::kLocalOffset);
+        const std::string_view entry_name = directory.substr(at + entry::kSize, name_size);
+        const std::string_view extra = directory.substr(at + entry::kSize + name_size, extra_size);
+        if (!apply_zip64_extra(extra, e.size == kSaturated32, e.stored_size == kSaturated32,
+                               e.local_header == kSaturated32, e.size, e.stored_size, e.local_header))
             fail(name_, kBadDirectory);
         // Readers disagree on which of two same-named entries counts, so the
         // same file would merge differently depending on who reads it.
@@ -171,7 +164,7 @@ void ZipPackage::read_directory() {
             fail(name_, " 已损坏：zip 压缩包里有两个同名的部件 " + std::string(entry_name) +
                             "，不同的程序会读出不同的内容，不予读取");
         entries_.push_back(e);
-        at += kEntrySize + name_size + extra_size + comment_size;
+        at += entry::kSize + name_size + extra_size + comment_size;
     }
 }
 
@@ -185,11 +178,11 @@ bool ZipPackage::has(std::string_view part) const { return entry(part) != nullpt
 // The entry's bytes, behind its local header; a package whose directory
 // points past its end is damaged.
 std::string_view ZipPackage::stored_bytes(const Entry& e, std::string_view part) const {
-    if (e.local_header > bytes_.size() || bytes_.size() - e.local_header < kLocalSize ||
-        le32(bytes_, e.local_header) != kLocalSignature)
+    if (e.local_header > bytes_.size() || bytes_.size() - e.local_header < local::kSize ||
+        get32(bytes_, e.local_header) != kLocalSignature)
         fail(name_, corrupt_part(part));
-    const std::uint64_t start =
-        e.local_header + kLocalSize + le16(bytes_, e.local_header + 26) + le16(bytes_, e.local_header + 28);
+    const std::uint64_t start = e.local_header + local::kSize + get16(bytes_, e.local_header + local::kNameSize) +
+                                get16(bytes_, e.local_header + local::kExtraSize);
     if (start > bytes_.size() || e.stored_size > bytes_.size() - start) fail(name_, corrupt_part(part));
     return bytes_.substr(start, e.stored_size);
 }
@@ -249,7 +242,7 @@ std::size_t PartStream::copy_into(char* out, std::size_t max) {
 void PartStream::count(const char* out, std::size_t produced) {
     total_ += produced;
     if (total_ > max_bytes_) fail(too_big_message(part_, max_bytes_));
-    crc_ = crc32_update(crc_, out, produced);
+    crc_ = crc32_of(std::string_view(out, produced), crc_);
     if (done_ && (total_ != declared_size_ || crc_ != declared_crc_)) fail_corrupt();
 }
 

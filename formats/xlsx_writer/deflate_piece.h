@@ -26,9 +26,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// CRC-32 as zip stores it, continued from `crc` (0 to start).
-std::uint32_t crc32_of(std::string_view data, std::uint32_t crc = 0);
-// The CRC-32 of a then b, from the CRC of each and the length of b.
-std::uint32_t crc32_joined(std::uint32_t a, std::uint32_t b, std::uint64_t b_size);
-
 }  // namespace formats::xlsx_writer

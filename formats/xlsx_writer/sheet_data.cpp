@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formats/xlsx_writer/cell_xml.h"
+#include "formats/zip/crc32.h"
 
 namespace formats::xlsx_writer {
 
@@ -138,7 +139,7 @@ void SheetData::compress_batch(std::string& batch) {
     if (batch.empty()) return;
     std::string compressed;
     compressor_.compress(batch, false, compressed);
-    body_.push_back(spool_.append(compressed, batch.size(), crc32_of(batch)));
+    body_.push_back(spool_.append(compressed, batch.size(), zip::crc32_of(batch)));
     batch.clear();
 }
 
@@ -278,13 +279,13 @@ void SheetData::write_part(ZipWriter& zip, const std::string& name, bool selecte
     compressor_.compress(head, false, head_z);
     compressor_.compress(tail, true, tail_z);
     std::uint64_t raw = head.size(), stored = head_z.size();
-    std::uint32_t crc = crc32_of(head);
+    std::uint32_t crc = zip::crc32_of(head);
     for (const Piece& p : body_) {
         raw += p.raw_size;
         stored += p.stored_size;
-        crc = crc32_joined(crc, p.crc, p.raw_size);
+        crc = zip::crc32_joined(crc, p.crc, p.raw_size);
     }
-    crc = crc32_joined(crc, crc32_of(tail), tail.size());
+    crc = zip::crc32_joined(crc, zip::crc32_of(tail), tail.size());
     raw += tail.size();
     stored += tail_z.size();
     zip.begin(name, raw, stored, crc);

@@ -6,9 +6,9 @@
 
 #include "formats/file_io.h"
 #include "formats/path.h"
+#include "formats/save/temp_files.h"
 #include "formats/system_reason.h"
 #include "formats/workbook_writer.h"
-#include "formats/writer/temp_files.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -51,7 +51,7 @@ std::FILE* stream_of(HANDLE h, std::error_code& error) {
 // that a crash of the system left behind.
 std::FILE* spool_beside(const fs::path& target, std::error_code& error, fs::path&) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const fs::path name = xls_writer::temp_name_for(target, attempt);
+        const fs::path name = save::temp_name_for(target, attempt);
         const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                        CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) return stream_of(h, error);
@@ -118,8 +118,8 @@ std::FILE* spool_beside(const fs::path& target, std::error_code& error, fs::path
     // Named for as long as it takes to unlink it, under the save's pattern:
     // a program killed in between leaves a file the next save sweeps away.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const fs::path name = xls_writer::temp_name_for(target, attempt);
-        xls_writer::TempFileGuard guard;
+        const fs::path name = save::temp_name_for(target, attempt);
+        save::TempFileGuard guard;
         guard.cover(name);
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -8,14 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/writer/atomic_save.h"
-#include "formats/writer/sheet_name.h"
+#include "formats/save/atomic_save.h"
+#include "formats/sheet_name.h"
 #include "formats/xlsx_writer.h"
 #include "formats/xlsx_writer/cell_xml.h"
 #include "formats/xlsx_writer/deflate_piece.h"
 #include "formats/xlsx_writer/sheet_data.h"
 #include "formats/xlsx_writer/spool.h"
 #include "formats/xlsx_writer/zip_writer.h"
+#include "formats/zip/crc32.h"
 
 namespace formats {
 
@@ -77,7 +78,7 @@ struct XlsxWorkbook::Impl : xlsx_writer::Shared {
         std::unique_ptr<XlsxSheet> handle;
     };
     std::vector<Sheet> sheets;
-    xls_writer::SheetNames names{".xlsx"};
+    SheetNames names{".xlsx"};
     std::vector<std::string> kept;  // the code of cellXfs kFirstKeptXf + i
     std::unordered_map<std::string, FormatId> xfs;
 
@@ -166,7 +167,7 @@ void put_part(xlsx_writer::ZipWriter& zip, xlsx_writer::PieceCompressor& compres
               const std::string& xml) {
     std::string z;
     compressor.compress(xml, true, z);
-    zip.begin(name, xml.size(), z.size(), xlsx_writer::crc32_of(xml));
+    zip.begin(name, xml.size(), z.size(), zip::crc32_of(xml));
     zip.data(z);
 }
 
@@ -249,7 +250,7 @@ void XlsxWorkbook::Impl::write_package(std::FILE* file) {
 }
 
 void XlsxWorkbook::save(const std::string& path) const {
-    xls_writer::save_atomically(path, [&](std::FILE* file) {
+    save::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
         impl_->write_package(file);
     });

@@ -3,26 +3,32 @@
 #include <cerrno>
 #include <system_error>
 
+#include "formats/zip/zip_layout.h"
+
 namespace formats::xlsx_writer {
 
 namespace {
 
-constexpr std::uint32_t kSaturated = 0xFFFFFFFF;
-constexpr std::uint16_t kDeflated = 8;
+using namespace zip;
+
 // 1980-01-01 00:00 in MS-DOS form: the package's entries carry no real time.
 constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+// Made by: Unix, zip format version 4.5.
+constexpr std::uint16_t kMadeBy = (3 << 8) | kVersionZip64;
+// External attributes: a regular file, rw-r--r--.
+constexpr std::uint32_t kRegularFile = 0100644u << 16;
 
-void put16(std::string& b, std::uint16_t v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
+std::uint32_t low32(std::uint64_t v) { return v >= kSaturated32 ? kSaturated32 : static_cast<std::uint32_t>(v); }
+std::uint16_t low16(std::uint64_t v) { return v >= kSaturated16 ? kSaturated16 : static_cast<std::uint16_t>(v); }
+
+// A Zip64 extra field holding `values`, in their order.
+std::string zip64_extra(const std::vector<std::uint64_t>& values) {
+    std::string extra(4 + 8 * values.size(), '\0');
+    put16(extra, 0, kZip64ExtraId);
+    put16(extra, 2, static_cast<std::uint16_t>(8 * values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) put64(extra, 4 + 8 * i, values[i]);
+    return extra;
 }
-void put32(std::string& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void put64(std::string& b, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-std::uint32_t low32(std::uint64_t v) { return v >= kSaturated ? kSaturated : static_cast<std::uint32_t>(v); }
 
 }  // namespace
 
@@ -34,27 +40,21 @@ void ZipWriter::data(const void* bytes, std::size_t n) {
 
 void ZipWriter::begin(std::string_view name, std::uint64_t raw_size, std::uint64_t stored_size, std::uint32_t crc) {
     entries_.push_back({std::string(name), raw_size, stored_size, written_, crc});
-    const bool zip64 = raw_size >= kSaturated || stored_size >= kSaturated;
-    std::string h;
-    put32(h, 0x04034b50);
-    put16(h, zip64 ? 45 : 20);  // version needed
-    put16(h, 0);                // flags
-    put16(h, kDeflated);
-    put16(h, 0);  // time
-    put16(h, kDosDate);
-    put32(h, crc);
-    put32(h, zip64 ? kSaturated : static_cast<std::uint32_t>(stored_size));
-    put32(h, zip64 ? kSaturated : static_cast<std::uint32_t>(raw_size));
-    put16(h, static_cast<std::uint16_t>(name.size()));
-    put16(h, zip64 ? 20 : 0);
+    const bool zip64 = raw_size >= kSaturated32 || stored_size >= kSaturated32;
+    // A local Zip64 field holds both sizes, in this order.
+    const std::string extra = zip64 ? zip64_extra({raw_size, stored_size}) : std::string();
+    std::string h(local::kSize, '\0');
+    put32(h, 0, kLocalSignature);
+    put16(h, local::kVersion, zip64 ? kVersionZip64 : kVersionDeflate);
+    put16(h, local::kMethod, kDeflated);
+    put16(h, local::kDate, kDosDate);
+    put32(h, local::kCrc, crc);
+    put32(h, local::kStoredSize, zip64 ? kSaturated32 : static_cast<std::uint32_t>(stored_size));
+    put32(h, local::kRawSize, zip64 ? kSaturated32 : static_cast<std::uint32_t>(raw_size));
+    put16(h, local::kNameSize, static_cast<std::uint16_t>(name.size()));
+    put16(h, local::kExtraSize, static_cast<std::uint16_t>(extra.size()));
     h += name;
-    if (zip64) {
-        // A local Zip64 field holds both sizes, in this order.
-        put16(h, 0x0001);
-        put16(h, 16);
-        put64(h, raw_size);
-        put64(h, stored_size);
-    }
+    h += extra;
     data(h);
 }
 
@@ -63,64 +63,55 @@ void ZipWriter::finish() {
     std::string d;
     for (const Entry& e : entries_) {
         // The central Zip64 field holds only the values that were saturated.
-        std::string extra;
-        if (e.raw_size >= kSaturated) put64(extra, e.raw_size);
-        if (e.stored_size >= kSaturated) put64(extra, e.stored_size);
-        if (e.offset >= kSaturated) put64(extra, e.offset);
-        const bool zip64 = !extra.empty();
-        put32(d, 0x02014b50);
-        put16(d, (3 << 8) | 45);    // made by: Unix, zip format version 4.5
-        put16(d, zip64 ? 45 : 20);  // version needed
-        put16(d, 0);
-        put16(d, kDeflated);
-        put16(d, 0);
-        put16(d, kDosDate);
-        put32(d, e.crc);
-        put32(d, low32(e.stored_size));
-        put32(d, low32(e.raw_size));
-        put16(d, static_cast<std::uint16_t>(e.name.size()));
-        put16(d, static_cast<std::uint16_t>(zip64 ? extra.size() + 4 : 0));
-        put16(d, 0);               // comment
-        put16(d, 0);               // disk
-        put16(d, 0);               // internal attributes
-        put32(d, 0100644u << 16);  // external attributes: a regular file, rw-r--r--
-        put32(d, low32(e.offset));
+        std::vector<std::uint64_t> saturated;
+        for (const std::uint64_t v : {e.raw_size, e.stored_size, e.offset})
+            if (v >= kSaturated32) saturated.push_back(v);
+        const std::string extra = saturated.empty() ? std::string() : zip64_extra(saturated);
+        std::string r(entry::kSize, '\0');
+        put32(r, 0, kEntrySignature);
+        put16(r, entry::kMadeBy, kMadeBy);
+        put16(r, entry::kVersion, extra.empty() ? kVersionDeflate : kVersionZip64);
+        put16(r, entry::kMethod, kDeflated);
+        put16(r, entry::kDate, kDosDate);
+        put32(r, entry::kCrc, e.crc);
+        put32(r, entry::kStoredSize, low32(e.stored_size));
+        put32(r, entry::kRawSize, low32(e.raw_size));
+        put16(r, entry::kNameSize, static_cast<std::uint16_t>(e.name.size()));
+        put16(r, entry::kExtraSize, static_cast<std::uint16_t>(extra.size()));
+        put32(r, entry::kExternal, kRegularFile);
+        put32(r, entry::kLocalOffset, low32(e.offset));
+        d += r;
         d += e.name;
-        if (zip64) {
-            put16(d, 0x0001);
-            put16(d, static_cast<std::uint16_t>(extra.size()));
-            d += extra;
-        }
+        d += extra;
     }
     data(d);
     const std::uint64_t directory_size = d.size();
     const std::uint64_t count = entries_.size();
     std::string end;
-    if (count >= 0xFFFF || directory_offset >= kSaturated || directory_size >= kSaturated) {
+    if (count >= kSaturated16 || directory_offset >= kSaturated32 || directory_size >= kSaturated32) {
         const std::uint64_t record_offset = written_;
-        put32(end, 0x06064b50);
-        put64(end, 44);  // the record's size after this field
-        put16(end, 45);
-        put16(end, 45);
-        put32(end, 0);
-        put32(end, 0);
-        put64(end, count);
-        put64(end, count);
-        put64(end, directory_size);
-        put64(end, directory_offset);
-        put32(end, 0x07064b50);  // the locator
-        put32(end, 0);
-        put64(end, record_offset);
-        put32(end, 1);
+        std::string r(end64::kSize, '\0');
+        put32(r, 0, kEnd64Signature);
+        put64(r, end64::kRecordSize, end64::kSize - 12);  // the size of what follows the size field
+        put16(r, end64::kMadeBy, kVersionZip64);
+        put16(r, end64::kVersion, kVersionZip64);
+        put64(r, end64::kDiskEntries, count);
+        put64(r, end64::kEntries, count);
+        put64(r, end64::kDirectorySize, directory_size);
+        put64(r, end64::kDirectoryOffset, directory_offset);
+        std::string l(locator::kSize, '\0');
+        put32(l, 0, kLocatorSignature);
+        put64(l, locator::kEnd64Offset, record_offset);
+        put32(l, locator::kDisks, 1);
+        end = r + l;
     }
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, static_cast<std::uint16_t>(count >= 0xFFFF ? 0xFFFF : count));
-    put16(end, static_cast<std::uint16_t>(count >= 0xFFFF ? 0xFFFF : count));
-    put32(end, low32(directory_size));
-    put32(end, low32(directory_offset));
-    put16(end, 0);
+    std::string r(end::kSize, '\0');
+    put32(r, 0, kEndSignature);
+    put16(r, end::kDiskEntries, low16(count));
+    put16(r, end::kEntries, low16(count));
+    put32(r, end::kDirectorySize, low32(directory_size));
+    put32(r, end::kDirectoryOffset, low32(directory_offset));
+    end += r;
     data(end);
 }
 

@@ -177,6 +177,22 @@ TEST(XlsxRoundTrip, CellsComingInAnyOrderLandInTheirPlaces) {
     EXPECT_EQ(trimmed(sheets[1].rows), b.expected());
 }
 
+// A save writes what the workbook holds and leaves it whole: a second save,
+// after more writes (one into rows compressed already), holds them all.
+TEST(XlsxRoundTrip, SavingTwiceWithWritesBetween) {
+    testing_support::TempDir dir;
+    formats::XlsxWorkbook book;
+    Mirror sheet(book.add_sheet("合并表"));
+    for (std::uint32_t r = 0; r < 20000; ++r) sheet.put(r, 0, "第" + std::to_string(r) + "行");
+    const Rows first = sheet.expected();
+    book.save(dir / "1.xlsx");
+    sheet.put(10, 1, 2.5);
+    sheet.put(30000, 0, std::string("后来"));
+    book.save(dir / "2.xlsx");
+    EXPECT_TRUE(trimmed(formats::read_first_sheet(dir / "1.xlsx")) == first);
+    EXPECT_TRUE(trimmed(formats::read_first_sheet(dir / "2.xlsx")) == sheet.expected());
+}
+
 TEST(XlsxRoundTrip, HundredThousandRowsReadBackCellForCell) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;

@@ -1,0 +1,142 @@
+// The public writer: sheets of compact cells plus one shared string table,
+// turned into a Workbook stream only when saved.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "formats/save/atomic_save.h"
+#include "formats/sheet_name.h"
+#include "formats/xls_writer/cell_store.h"
+#include "formats/xls_writer/cfb_container.h"
+#include "formats/xls_writer/globals_stream.h"
+#include "formats/xls_writer/number_formats.h"
+#include "formats/xls_writer/sheet_stream.h"
+#include "formats/xls_writer/sst.h"
+#include "formats/xls_writer/styles.h"
+#include "formats/xls_writer.h"
+
+namespace formats {
+
+struct XlsSheet::Impl {
+    Impl(xls_writer::SharedStrings& strings, xls_writer::CellArena& arena) : cells(strings, arena) {}
+    xls_writer::CellStore cells;
+    std::vector<std::uint16_t> widths;  // COLINFO units by column, 0 for the default
+};
+
+struct XlsWorkbook::Impl {
+    struct Sheet {
+        std::string name;
+        std::unique_ptr<XlsSheet::Impl> impl;
+        std::unique_ptr<XlsSheet> handle;
+    };
+    xls_writer::SharedStrings strings;
+    xls_writer::CellArena arena;
+    std::vector<Sheet> sheets;
+    SheetNames names;
+    xls_writer::NumberFormats formats;
+
+    void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                      const std::vector<xls_writer::SheetLayout>& layouts) const;
+};
+
+namespace {
+
+// Readers take streams under 4096 bytes from the mini stream; a Workbook
+// stream always lives in regular sectors, as Excel writes it.
+constexpr std::uint64_t kMinStreamSize = 4096;
+
+}  // namespace
+
+void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                                     const std::vector<xls_writer::SheetLayout>& layouts) const {
+    std::uint32_t text_cells = 0;
+    for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
+    xls_writer::write_globals(out, entries, strings, formats, text_cells);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        // A wrong offset would make every reader miss the sheet.
+        if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
+        const auto& sheet = *sheets[i].impl;
+        xls_writer::write_sheet(out, sheet.cells, sheet.widths, layouts[i], i == 0);
+    }
+    static const std::uint8_t zeros[kMinStreamSize] = {};
+    if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
+}
+
+XlsWorkbook::XlsWorkbook() : impl_(std::make_unique<Impl>()) {}
+XlsWorkbook::~XlsWorkbook() = default;
+
+XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
+    if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
+    impl_->names.add(name);
+    auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings, impl_->arena);
+    auto handle = std::make_unique<XlsSheet>(impl.get());
+    impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
+    return *impl_->sheets.back().handle;
+}
+
+XlsSheet& XlsWorkbook::add_sheet_named_after(std::string_view wanted) { return add_sheet(impl_->names.free_name(wanted)); }
+
+void XlsWorkbook::save(const std::string& path) const {
+    save::save_atomically(path, [&](std::FILE* file) {
+        if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
+        for (auto& s : impl_->sheets) s.impl->cells.settle();
+        // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
+        std::vector<xls_writer::BoundSheetEntry> entries;
+        for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
+        xls_writer::BiffStream counter;
+        xls_writer::write_globals(counter, entries, impl_->strings, impl_->formats, 0);
+        std::uint64_t offset = counter.position();
+        std::vector<xls_writer::SheetLayout> layouts;
+        layouts.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].bof_offset = offset;
+            const auto& sheet = *impl_->sheets[i].impl;
+            layouts.push_back(xls_writer::sheet_layout(sheet.cells, sheet.widths));
+            offset += layouts.back().size;
+        }
+        xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
+            xls_writer::BiffStream out(sink);
+            impl_->write_stream(out, entries, layouts);
+            out.flush();
+        });
+    });
+}
+
+namespace {
+
+void check_place(std::uint32_t row, std::uint32_t col) {
+    if (row >= kXlsMaxRows) throw std::runtime_error("行数超过 .xls 格式上限 65536 行");
+    if (col >= kXlsMaxCols) throw std::runtime_error("列数超过 .xls 格式上限 256 列");
+}
+
+}  // namespace
+
+void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
+    check_place(row, col);
+    impl_->cells.put(row, col, value, format);
+}
+
+void XlsSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+    check_place(row, col);
+    impl_->cells.put_text(row, col, utf8);
+}
+
+void XlsSheet::set_column_width(std::uint32_t col, unsigned chars) {
+    if (col >= kXlsMaxCols) return;
+    // The widest column Excel shows is 255 characters.
+    const std::uint16_t units = xls_writer::column_width_units(std::min(chars, 255u));
+    if (impl_->widths.size() <= col) impl_->widths.resize(col + 1, 0);
+    impl_->widths[col] = units;
+}
+
+FormatId XlsWorkbook::number_format(std::string_view code) { return impl_->formats.xf_of(code); }
+
+const WriterLimits& XlsWorkbook::limits() const {
+    static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, 32767,
+                                          kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, OutputKind::Xls};
+    return kLimits;
+}
+
+}  // namespace formats
