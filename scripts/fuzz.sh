@@ -43,7 +43,7 @@ prepare_corpus() {
   mkdir -p "$dir" "$build/findings/$t"
   cp -f fuzz/seeds/"$t"/* "$dir"/ 2>/dev/null || true
   # The XML Spreadsheet fixtures of the tests, some of which no real export resembles.
-  if [ "$t" = ssml ]; then cp -f tests/xml/fixtures/*.xml "$dir"/; fi
+  if [ "$t" = ssml ]; then cp -f tests/ssml/fixtures/*.xml "$dir"/; fi
   local pattern
   for pattern in $(corpus_patterns "$t"); do
     find "$real_workbooks" -name "$pattern" -type f -exec cp -f {} "$dir"/ \;

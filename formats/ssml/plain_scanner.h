@@ -19,7 +19,7 @@ namespace formats::ssml {
 
 // The promise above is about one tokenizer, and libxml2 does not keep its
 // HTML tokenizer stable (2.14 rewrote it). So the scanner is used only with
-// the releases it has been held against (tests/xml/scanner_equivalence_test
+// the releases it has been held against (tests/ssml/scanner_equivalence_test
 // and fuzz_ssml): 2.9.14, Debian 12's. With any other, scan_plain_document
 // declines every document and they all go to the HTML parser. To add a
 // release, widen this test, build against that release, and keep the change

@@ -26,7 +26,7 @@ using testing_support::TempDir;
 namespace {
 
 std::string fixture(const std::string& name) {
-    return formats::read_whole_file(SOURCE_DIR "/tests/xml/fixtures/" + name);
+    return formats::read_whole_file(SOURCE_DIR "/tests/ssml/fixtures/" + name);
 }
 
 Rows empty_rows(std::size_t count) { return Rows(count); }

@@ -131,11 +131,11 @@ TEST(XmlMerge, TypedCellsInTheirColumns) {
 
 namespace {
 
-// What tests/xml/regex_scrape.py prints: a line per row, tab-separated cells.
+// What tests/engine/regex_scrape.py prints: a line per row, tab-separated cells.
 Rows scraped_rows(const std::string& folder, int n) {
     int status = 0;
     const std::string out = testing_support::run_command(
-        "/usr/bin/python3 " SOURCE_DIR "/tests/xml/regex_scrape.py " + testing_support::shell_quote(folder) + " " +
+        "/usr/bin/python3 " SOURCE_DIR "/tests/engine/regex_scrape.py " + testing_support::shell_quote(folder) + " " +
             std::to_string(n),
         &status);
     EXPECT_EQ(status, 0) << out;
