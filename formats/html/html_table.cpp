@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/file_io.h"
-#include "formats/html/html_feed.h"
+#include "formats/markup/html_feed.h"
 
 namespace formats {
 
@@ -25,8 +25,8 @@ constexpr std::size_t kMaxRowspan = 65534;
 
 // A span attribute: leading digits after optional white space, as browsers
 // read it ("2px" is 2); missing, malformed or 0 is 1.
-std::size_t span(std::span<const ssml::Attribute> attributes, std::string_view name, std::size_t most) {
-    for (const ssml::Attribute& a : attributes) {
+std::size_t span(std::span<const markup::Attribute> attributes, std::string_view name, std::size_t most) {
+    for (const markup::Attribute& a : attributes) {
         if (a.name != name) continue;
         std::string_view v = a.value;
         while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
@@ -119,11 +119,11 @@ private:
 // Builds the grid of the first table from the parser's events. Failures are
 // kept, not thrown: the events come from inside a C parser, which nothing may
 // unwind through.
-class TableCollector final : public ssml::EventSink {
+class TableCollector final : public markup::EventSink {
 public:
     explicit TableCollector(const std::string& source) : source_(source) {}
 
-    void start(std::string_view name, std::span<const ssml::Attribute> attributes) override {
+    void start(std::string_view name, std::span<const markup::Attribute> attributes) override {
         if (stopped()) return;
         const Tag tag = tag_of(name);
         if (open_.empty()) {
@@ -182,7 +182,7 @@ private:
 
     bool in_cell() const { return cell_depth_ != 0; }
 
-    void opened(Tag tag, std::span<const ssml::Attribute> attributes) {
+    void opened(Tag tag, std::span<const markup::Attribute> attributes) {
         if (tag == Tag::Hidden) ++hidden_;
         if (tag == Tag::Table) ++nested_tables_;
         // Inside a cell, whatever is there only shapes its text.
@@ -245,7 +245,7 @@ private:
         return column < covered_until_.size() && covered_until_[column] > rows_.size() - 1;
     }
 
-    void start_cell(std::span<const ssml::Attribute> attributes) {
+    void start_cell(std::span<const markup::Attribute> attributes) {
         // Columns that cells of earlier rows reach down into are taken.
         while (covered(column_)) {
             ++column_;
@@ -309,7 +309,7 @@ std::optional<Rows> read_html_table(std::string_view utf8_text, const std::strin
     if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
     if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
     TableCollector collector(source_path);
-    feed_html(utf8_text, collector, source_path);
+    markup::feed_html(utf8_text, collector, source_path);
     return collector.take_rows();
 }
 

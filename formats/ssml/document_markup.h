@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "formats/ssml/html_events.h"
+#include "formats/markup/html_parse.h"
 #include "formats/ssml/plain_scanner.h"
-#include "formats/ssml/ssml_events.h"
+#include "formats/markup/events.h"
 
 namespace formats::ssml {
 
@@ -22,9 +22,9 @@ std::string_view document_markup(std::string_view utf8_text, const std::string& 
 // what they gathered, or nullopt when feed returned false.
 template <class Read>
 auto read_either_way(std::string_view markup, const std::string& source_path, Read read) {
-    if (auto result = read([&](EventSink& sink) { return scan_plain_document(markup, sink); })) return std::move(*result);
-    return std::move(*read([&](EventSink& sink) {
-        parse_as_html(markup, sink, source_path);
+    if (auto result = read([&](markup::EventSink& sink) { return scan_plain_document(markup, sink); })) return std::move(*result);
+    return std::move(*read([&](markup::EventSink& sink) {
+        markup::parse_as_html(markup, sink, source_path);
         return true;
     }));
 }

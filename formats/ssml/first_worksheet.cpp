@@ -15,11 +15,11 @@ namespace {
 // Passes events on up to the end of the first worksheet element and drops
 // every later one. It never stops the source itself: the scanner would take a
 // stop for a document it cannot read and start over with the HTML parser.
-class FirstWorksheet final : public EventSink {
+class FirstWorksheet final : public markup::EventSink {
 public:
-    explicit FirstWorksheet(EventSink& rows) : rows_(rows) {}
+    explicit FirstWorksheet(markup::EventSink& rows) : rows_(rows) {}
 
-    void start(std::string_view name, std::span<const Attribute> attributes) override {
+    void start(std::string_view name, std::span<const markup::Attribute> attributes) override {
         if (done_) return;
         if (is_worksheet(name)) ++open_worksheets_;
         rows_.start(name, attributes);
@@ -41,7 +41,7 @@ private:
         return name == "worksheet";
     }
 
-    EventSink& rows_;
+    markup::EventSink& rows_;
     int open_worksheets_ = 0;
     bool done_ = false;
 };

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/ssml/ssml_events.h"
+#include "formats/markup/events.h"
 
 namespace formats::ssml {
 
@@ -22,9 +22,9 @@ public:
     // Takes in the declarations among a start tag's attributes, before the
     // element itself is looked at, and says how many there were: forget()
     // them at its end.
-    std::size_t declare(std::span<const Attribute> attributes) {
+    std::size_t declare(std::span<const markup::Attribute> attributes) {
         std::size_t n = 0;
-        for (const Attribute& a : attributes)
+        for (const markup::Attribute& a : attributes)
             if (a.name.size() >= 5 && a.name[0] == 'x' && a.name.starts_with("xmlns")) n += declare(a.name.substr(5), a.value);
         return n;
     }

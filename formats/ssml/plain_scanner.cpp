@@ -62,7 +62,7 @@ struct Span {
 
 class Scanner {
 public:
-    Scanner(std::string_view text, EventSink& sink) : p_(text.data()), end_(text.data() + text.size()), sink_(sink) {}
+    Scanner(std::string_view text, markup::EventSink& sink) : p_(text.data()), end_(text.data() + text.size()), sink_(sink) {}
 
     bool run() {
         if (!prolog()) return false;
@@ -311,7 +311,7 @@ private:
     }
 
     // `spelt` is the name as the text writes it, for matching its end tag.
-    void open(std::string_view folded, std::string_view spelt, std::span<const Attribute> attributes) {
+    void open(std::string_view folded, std::string_view spelt, std::span<const markup::Attribute> attributes) {
         if (depth_ == stack_.size()) stack_.emplace_back();
         Open& top = stack_[depth_++];
         std::memcpy(top.folded.data(), folded.data(), folded.size());
@@ -339,7 +339,7 @@ private:
 
     const char* p_;
     const char* const end_;
-    EventSink& sink_;
+    markup::EventSink& sink_;
     // An open element; the implied html and body come first.
     struct Open {
         std::array<char, kMaxName> folded;
@@ -352,13 +352,13 @@ private:
     RoleCache roles_;
     std::array<char, kMaxName + 1> name_;
     std::string values_;
-    std::vector<Attribute> attributes_;
+    std::vector<markup::Attribute> attributes_;
     std::vector<Span> spans_;
 };
 
 }  // namespace
 
-bool scan_plain_document(std::string_view utf8_text, EventSink& sink) {
+bool scan_plain_document(std::string_view utf8_text, markup::EventSink& sink) {
     if (!kPlainScannerMatchesLibxml2) return false;
     return Scanner(utf8_text, sink).run();
 }

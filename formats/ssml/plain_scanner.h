@@ -13,7 +13,7 @@
 
 #include <string_view>
 
-#include "formats/ssml/ssml_events.h"
+#include "formats/markup/events.h"
 
 namespace formats::ssml {
 
@@ -48,6 +48,6 @@ inline constexpr bool kPlainScannerMatchesLibxml2 = LIBXML_VERSION == 20914;
 // It declines comments, CDATA, DOCTYPE, bare or unquoted attribute values,
 // end tags that do not match, '<' or '&' that start no markup or reference,
 // control characters, U+FFFE and U+FFFF, and any other HTML element.
-bool scan_plain_document(std::string_view utf8_text, EventSink& sink);
+bool scan_plain_document(std::string_view utf8_text, markup::EventSink& sink);
 
 }  // namespace formats::ssml

@@ -16,8 +16,8 @@ namespace formats::ssml {
 namespace {
 
 // A value-less attribute reads as empty, an absent one as nullopt.
-std::optional<std::string_view> attribute(std::span<const Attribute> attributes, std::string_view name) {
-    for (const Attribute& a : attributes)
+std::optional<std::string_view> attribute(std::span<const markup::Attribute> attributes, std::string_view name) {
+    for (const markup::Attribute& a : attributes)
         if (a.name == name) return a.has_value ? a.value : std::string_view();
     return std::nullopt;
 }
@@ -78,7 +78,7 @@ bool RowCollector::counted(Kind kind, std::string_view name) const {
 
 // Each event keeps its failure, whatever it is, so that neither source of
 // events has to let an exception pass through it.
-void RowCollector::start(std::string_view name, std::span<const Attribute> attributes) {
+void RowCollector::start(std::string_view name, std::span<const markup::Attribute> attributes) {
     if (stopped()) return;
     try {
         open(name, attributes);
@@ -118,7 +118,7 @@ Rows RowCollector::take_rows() {
     return std::move(rows_);
 }
 
-void RowCollector::open(std::string_view name, std::span<const Attribute> attributes) {
+void RowCollector::open(std::string_view name, std::span<const markup::Attribute> attributes) {
     Frame frame{kind_of(name)};
     // Declarations on a cell or data element could reach only rows inside
     // it, which only broken markup has; passing over them (Excel declares
@@ -168,7 +168,7 @@ void RowCollector::close() {
 // The rows it skips count as cells against the bound: each costs about as
 // much, and one short tag can skip a million. A row past Excel's last holds
 // nothing so long as no cell in it has a value, as with columns.
-void RowCollector::open_row(std::span<const Attribute> attributes) {
+void RowCollector::open_row(std::span<const markup::Attribute> attributes) {
     const bool outside = tables_.empty();
     Table& table = outside ? outside_ : tables_.back();
     std::size_t at = table.next_row;
@@ -201,7 +201,7 @@ void RowCollector::open_row(std::span<const Attribute> attributes) {
 
 // A cell takes the next column of its (innermost) row, or the one its
 // ss:Index names, and a merged cell covers the columns it spans.
-void RowCollector::open_cell(std::span<const Attribute> attributes) {
+void RowCollector::open_cell(std::span<const markup::Attribute> attributes) {
     if (open_rows_.empty()) {
         cells_.push_back({kNone, 0, false});
         return;
@@ -221,7 +221,7 @@ void RowCollector::open_cell(std::span<const Attribute> attributes) {
 
 // Only the first data element directly inside a cell holds its value;
 // others (a comment's, a second one) are no value of their own.
-bool RowCollector::open_data(std::span<const Attribute> attributes) {
+bool RowCollector::open_data(std::span<const markup::Attribute> attributes) {
     if (frames_.empty() || frames_.back().kind != Kind::Cell) return false;
     OpenCell& cell = cells_.back();
     if (cell.past_row != 0) {

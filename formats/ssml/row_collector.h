@@ -11,7 +11,7 @@
 
 #include "formats/cell.h"
 #include "formats/ssml/namespaces.h"
-#include "formats/ssml/ssml_events.h"
+#include "formats/markup/events.h"
 
 namespace formats::ssml {
 
@@ -32,13 +32,13 @@ namespace formats::ssml {
 // is kept rather than thrown, since an event may be raised from inside a C
 // parser that nothing may unwind through; stopped() turns true and
 // take_rows() throws it.
-class RowCollector final : public EventSink {
+class RowCollector final : public markup::EventSink {
 public:
     // `inherited`: the declarations in scope where the events start.
     explicit RowCollector(const std::string& source, Namespaces inherited = {})
         : source_(source), namespaces_(std::move(inherited)) {}
 
-    void start(std::string_view name, std::span<const Attribute> attributes) override;
+    void start(std::string_view name, std::span<const markup::Attribute> attributes) override;
     void end(std::string_view name) override;
     void text(std::string_view chars) override;
     bool stopped() const override { return failure_.has_value(); }
@@ -80,11 +80,11 @@ private:
 
     static Kind kind_of(std::string_view name);
     bool counted(Kind kind, std::string_view name) const;
-    void open(std::string_view name, std::span<const Attribute> attributes);
+    void open(std::string_view name, std::span<const markup::Attribute> attributes);
     void close();
-    void open_row(std::span<const Attribute> attributes);
-    void open_cell(std::span<const Attribute> attributes);
-    bool open_data(std::span<const Attribute> attributes);
+    void open_row(std::span<const markup::Attribute> attributes);
+    void open_cell(std::span<const markup::Attribute> attributes);
+    bool open_data(std::span<const markup::Attribute> attributes);
     void close_data();
     void fail(std::string message);
 

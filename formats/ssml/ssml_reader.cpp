@@ -1,7 +1,7 @@
 #include "formats/ssml/ssml_reader.h"
 
 #include "formats/ssml/document_markup.h"
-#include "formats/ssml/html_events.h"
+#include "formats/markup/html_parse.h"
 #include "formats/ssml/plain_scanner.h"
 #include "formats/ssml/row_collector.h"
 #include "formats/ssml/ssml_paths.h"
@@ -24,15 +24,15 @@ std::optional<Rows> rows_of(Feed&& feed, const std::string& source_path) {
 
 Rows rows_via_html(std::string_view utf8_text, const std::string& source_path) {
     return *rows_of(
-        [&](EventSink& sink) {
-            parse_as_html(utf8_text, sink, source_path);
+        [&](markup::EventSink& sink) {
+            markup::parse_as_html(utf8_text, sink, source_path);
             return true;
         },
         source_path);
 }
 
 std::optional<Rows> rows_via_scanner(std::string_view utf8_text, const std::string& source_path) {
-    return rows_of([&](EventSink& sink) { return scan_plain_document(utf8_text, sink); }, source_path);
+    return rows_of([&](markup::EventSink& sink) { return scan_plain_document(utf8_text, sink); }, source_path);
 }
 
 }  // namespace ssml

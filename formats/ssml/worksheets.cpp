@@ -21,16 +21,16 @@ std::string_view local_name(std::string_view name) {
 // Hands the events of each worksheet element to rows of its own. Rows before
 // the first worksheet count as its own, as they do when only the first is
 // read; events between worksheets belong to none.
-class EachWorksheet final : public EventSink {
+class EachWorksheet final : public markup::EventSink {
 public:
     explicit EachWorksheet(const std::string& source) : source_(source) { add(); }
 
-    void start(std::string_view name, std::span<const Attribute> attributes) override {
+    void start(std::string_view name, std::span<const markup::Attribute> attributes) override {
         const std::string_view local = local_name(name);
         if (local == "worksheet" && open_worksheets_++ == 0) {
             if (started_) add();
             started_ = true;
-            for (const Attribute& a : attributes)
+            for (const markup::Attribute& a : attributes)
                 if (local_name(a.name) == "name") sheets_.back().name = std::string(a.value);
         }
         if (between()) return;

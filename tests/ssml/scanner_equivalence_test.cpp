@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/ssml/html_events.h"
+#include "formats/markup/html_parse.h"
 #include "formats/ssml/plain_scanner.h"
 #include "formats/ssml/ssml_paths.h"
 #include "formats/ssml/ssml_reader.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using formats::ssml::Attribute;
+using formats::markup::Attribute;
 
 std::string escaped(std::string_view s) {
     std::string out;
@@ -40,7 +40,7 @@ std::string escaped(std::string_view s) {
 
 // Every event as a line; consecutive text pieces make one line, as they make
 // one run of text to whoever reads them.
-class Recorder final : public formats::ssml::EventSink {
+class Recorder final : public formats::markup::EventSink {
 public:
     void start(std::string_view name, std::span<const Attribute> attributes) override {
         flush();
@@ -71,7 +71,7 @@ private:
 
 std::string html_events(std::string_view doc) {
     Recorder r;
-    formats::ssml::parse_as_html(doc, r, "/d/a.xls");
+    formats::markup::parse_as_html(doc, r, "/d/a.xls");
     return r.take();
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "formats/ssml/ssml_events.h"
+#include "formats/markup/events.h"
 
-namespace formats {
+namespace formats::markup {
 
 // Feeds `sink` the parser's events for `utf8_text` (no byte-order mark), the
 // parser taking `window` bytes at a time: given the text at once, libxml2
@@ -15,7 +15,7 @@ namespace formats {
 // limit. Stops once the sink has stopped. Throws std::runtime_error naming
 // `source_path`, with a Chinese reason, when the parser fails on its own
 // (memory, its buffers); its messages never reach a user.
-void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::string& source_path,
+void feed_html(std::string_view utf8_text, EventSink& sink, const std::string& source_path,
                std::size_t window = std::size_t{1} << 20);
 
-}  // namespace formats
+}  // namespace formats::markup

@@ -1,12 +1,14 @@
 #pragma once
-// The element and text events an XML Spreadsheet document is read as. Two
-// sources produce them: libxml2's lenient HTML parser, which reads anything,
-// and our own scanner for plain documents, which gives the very same events
-// far faster. Whatever consumes them cannot tell the two apart.
+// The element and text events a markup document is read as, by the HTML
+// table reader and the XML Spreadsheet reader alike. Two sources produce
+// them: libxml2's lenient HTML parser, which reads anything (html_parse.h
+// for a text at once, html_feed.h a window at a time), and the XML
+// Spreadsheet reader's own scanner for plain documents, which gives the very
+// same events far faster. Whatever consumes them cannot tell the two apart.
 #include <span>
 #include <string_view>
 
-namespace formats::ssml {
+namespace formats::markup {
 
 // One attribute of a start tag, its name folded to lower case and its value
 // with character references decoded. A bare attribute (`<td nowrap>`) has no
@@ -29,4 +31,4 @@ public:
     virtual bool stopped() const { return false; }
 };
 
-}  // namespace formats::ssml
+}  // namespace formats::markup

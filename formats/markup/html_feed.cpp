@@ -1,4 +1,4 @@
-#include "formats/html/html_feed.h"
+#include "formats/markup/html_feed.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
@@ -13,56 +13,11 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/markup/sax_relay.h"
 
-namespace formats {
+namespace formats::markup {
 
 namespace {
-
-std::string_view view(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string_view(); }
-
-// What the parser's C callbacks reach: the sink, the parser to stop when the
-// sink has had enough, room for one start tag's attributes, and whether the
-// parser (or the room for the attributes) failed on its own.
-struct Relay {
-    ssml::EventSink& sink;
-    xmlParserCtxtPtr ctxt;
-    std::vector<ssml::Attribute> attributes;
-    bool out_of_memory = false;
-    bool broken = false;  // a failure inside the parser, not in the page
-
-    void after_event() const {
-        if (sink.stopped()) xmlStopParser(ctxt);
-    }
-};
-
-void on_start(void* ctx, const xmlChar* name, const xmlChar** attrs) {
-    auto* relay = static_cast<Relay*>(ctx);
-    relay->attributes.clear();
-    // The sink keeps its own failures, so a failed allocation here would be
-    // the only exception left; it must not unwind through the C parser.
-    try {
-        for (; attrs && attrs[0]; attrs += 2)
-            relay->attributes.push_back({view(attrs[0]), view(attrs[1]), attrs[1] != nullptr});
-    } catch (const std::exception&) {
-        relay->out_of_memory = true;  // all a push_back can fail with
-        xmlStopParser(relay->ctxt);
-        return;
-    }
-    relay->sink.start(view(name), relay->attributes);
-    relay->after_event();
-}
-
-void on_end(void* ctx, const xmlChar* name) {
-    auto* relay = static_cast<Relay*>(ctx);
-    relay->sink.end(view(name));
-    relay->after_event();
-}
-
-void on_text(void* ctx, const xmlChar* chars, int len) {
-    auto* relay = static_cast<Relay*>(ctx);
-    relay->sink.text(std::string_view(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(len)));
-    relay->after_event();
-}
 
 // Markup errors are the page's, and lenient parsing goes past them; what
 // the parser reports of itself (memory, buffers, input) ends the read.
@@ -130,13 +85,6 @@ std::size_t safe_cut(std::string_view s, std::size_t window) {
 // user in English.
 void on_generic_error(void*, const char*, ...) {}
 
-struct CtxtFree {
-    void operator()(htmlParserCtxt* ctxt) const {
-        if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
-        htmlFreeParserCtxt(ctxt);
-    }
-};
-
 // The error handlers of this thread, set for one parse and put back after it.
 class ErrorHandlers {
 public:
@@ -164,21 +112,15 @@ private:
 
 }  // namespace
 
-void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::string& source_path,
+void feed_html(std::string_view utf8_text, EventSink& sink, const std::string& source_path,
                std::size_t window) {
     if (utf8_text.empty()) return;
     window = std::clamp<std::size_t>(window, 1, INT_MAX);
     xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = 1;
-    sax.startElement = on_start;
-    sax.endElement = on_end;
-    sax.characters = on_text;
-    sax.cdataBlock = on_text;
-    sax.ignorableWhitespace = on_text;
+    relay_events(sax);
     // The text is UTF-8 already: no decoder (which would copy it), and a
     // charset named inside the document must not switch the decoding.
-    const std::unique_ptr<htmlParserCtxt, CtxtFree> ctxt(
+    const ParserContext ctxt(
         htmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8));
     if (!ctxt || !ctxt->sax) throw std::runtime_error("内存不足，无法读取" + quoted_name(source_path));
     Relay relay{sink, ctxt.get(), {}};
@@ -199,4 +141,4 @@ void feed_html(std::string_view utf8_text, ssml::EventSink& sink, const std::str
     if (relay.broken) throw std::runtime_error("读取" + quoted_name(source_path) + "时 HTML 解析器出错，无法读完");
 }
 
-}  // namespace formats
+}  // namespace formats::markup

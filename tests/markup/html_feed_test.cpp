@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "formats/html/html_feed.h"
+#include "formats/markup/html_feed.h"
 
 namespace {
 
 // The events as one text, consecutive pieces of text joined.
-class Recorder final : public formats::ssml::EventSink {
+class Recorder final : public formats::markup::EventSink {
 public:
-    void start(std::string_view name, std::span<const formats::ssml::Attribute> attributes) override {
+    void start(std::string_view name, std::span<const formats::markup::Attribute> attributes) override {
         out += "<" + std::string(name);
         for (const auto& a : attributes) out += " " + std::string(a.name) + (a.has_value ? "=" + std::string(a.value) : "");
         out += ">";
@@ -23,7 +23,7 @@ public:
 
 std::string events(const std::string& html, std::size_t window) {
     Recorder r;
-    formats::feed_html(html, r, "页.xls", window);
+    formats::markup::feed_html(html, r, "页.xls", window);
     return r.out;
 }
 
