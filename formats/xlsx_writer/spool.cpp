@@ -46,20 +46,28 @@ std::FILE* stream_of(HANDLE h, std::error_code& error) {
     return f;
 }
 
-// Deleted by the system when closed, also when the program is killed. The
-// name is the save's pattern, so that the sweep of a later save removes one
-// that a crash of the system left behind.
+// Creates `path` anew, deleted by the system when closed, also when the
+// program is killed. Sets `taken` when a file of that name exists already,
+// for the caller to try another name.
+std::FILE* create_deleted_on_close(const wchar_t* path, DWORD share, bool& taken, std::error_code& error) {
+    taken = false;
+    const HANDLE h = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return stream_of(h, error);
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) taken = true;
+    else error = std::error_code(static_cast<int>(err), std::system_category());
+    return nullptr;
+}
+
+// The name is the save's pattern, so that the sweep of a later save removes
+// one that a crash of the system left behind.
 std::FILE* spool_beside(const fs::path& target, std::error_code& error, fs::path&) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const fs::path name = save::temp_name_for(target, attempt);
-        const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                       CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) return stream_of(h, error);
-        const DWORD err = ::GetLastError();
-        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-            error = std::error_code(static_cast<int>(err), std::system_category());
-            return nullptr;
-        }
+        bool taken = false;
+        std::FILE* f =
+            create_deleted_on_close(save::temp_name_for(target, attempt).c_str(), FILE_SHARE_DELETE, taken, error);
+        if (!taken) return f;
     }
     error = std::error_code(EEXIST, std::generic_category());
     return nullptr;
@@ -79,14 +87,9 @@ std::FILE* spool_in_temp_folder(std::error_code& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring path = std::wstring(folder) + L"tamsorel-" + std::to_wstring(::GetCurrentProcessId()) +
                                   L"-" + std::to_wstring(serial++) + L".tmp";
-        const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) return stream_of(h, error);
-        const DWORD err = ::GetLastError();
-        if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-            error = std::error_code(static_cast<int>(err), std::system_category());
-            return nullptr;
-        }
+        bool taken = false;
+        std::FILE* f = create_deleted_on_close(path.c_str(), 0, taken, error);
+        if (!taken) return f;
     }
     error = std::error_code(EEXIST, std::generic_category());
     return nullptr;
