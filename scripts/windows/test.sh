@@ -13,6 +13,14 @@ logs=$build/wine-tests
 rm -rf "$logs" && mkdir -p "$logs"
 export QT_QPA_PLATFORM=offscreen
 
+# The test programs the build defines now, from CTest's own lists: a folder
+# or program renamed since an earlier build leaves its old .exe behind.
+current_tests() {
+  sed -n 's/^subdirs("\(.*\)")$/\1/p' "$build/tests/CTestTestfile.cmake" | while read -r dir; do
+    sed -n 's|^include("\(.*\)\[1\]_include\.cmake")$|\1.exe|p' "$build/tests/$dir/CTestTestfile.cmake"
+  done | sort
+}
+
 passed=0 failed=0 skipped=0
 while read -r exe; do
   name=$(basename "$exe" .exe)
@@ -28,7 +36,7 @@ while read -r exe; do
   echo "$name: $ok passed, $bad failed, $aside stood aside"
   [ "$bad" -gt 0 ] && grep -E '^\[  FAILED  \] .* \([0-9]+ ms\)$' "$log" | sed 's/^/    /'
   [ "$status" -ne 0 ] && [ "$(grep -cE '^\[  FAILED  \]' "$log")" -eq 0 ] && echo "    exited with status $status: see $log"
-done < <(find "$build/tests" -name '*.exe' | sort)
+done < <(current_tests)
 
 if [ "$skipped" -gt 0 ]; then
   echo "$skipped tests stood aside under Wine; their reasons:"
