@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/excel_merge.h"
 #include "engine/judged_stacking.h"
@@ -15,21 +17,33 @@ namespace {
 // text, except that an empty field leaves its cell empty, as when a
 // spreadsheet program opens the file, and that with `numbers` a field that
 // reads as a plain number becomes one.
-// `count` rows are placed, the i-th being the table's row `at(i)`.
-template <class At>
+// `count` rows are placed, the i-th being the table's row `at(i)`;
+// `number(field, text)` is what `numbers` makes of a field.
+template <class At, class Number>
 void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
-               std::size_t drop, std::size_t count, At at, bool numbers, const std::string& path) {
+               std::size_t drop, std::size_t count, At at, bool numbers, Number number, const std::string& path) {
     stack.place(
         path, count, drop, [&](std::size_t r) { return table.row(at(r)).size(); },
         [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(r))[c])); },
         [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const std::string_view text = table.text(table.row(at(r))[c]);
+            const formats::CsvTable::Field& field = table.row(at(r))[c];
+            const std::string_view text = table.text(field);
             if (text.empty()) return;
             if (numbers)
-                if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
+                if (const std::optional<double> v = number(field, text)) return sheet.write(row, col, *v);
             sheet.text(row, col, text);
         });
 }
+
+struct Parsed {
+    double value;
+    enum : std::uint8_t { Unknown, Number, Text } state;
+};
+
+// For the merge that reads each field once.
+constexpr auto parse_number = [](const formats::CsvTable::Field&, std::string_view text) {
+    return formats::plain_number(text);
+};
 
 }  // namespace
 
@@ -51,22 +65,40 @@ void excel_merge::workbook_csv_merge(int n) {
         if (!rules) rules.emplace(options, n, report_);
         if (!rules->active())
             return stack_csv(*stack, *sheet, table, drop, table.row_count(), [](std::size_t r) { return r; },
-                             options.numbers, path);
+                             options.numbers, parse_number, path);
         engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
         engine_detail::FileRows file(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, entry);
+        // Each field's number once, for judging and for placing, by the
+        // field's place in the table.
+        std::vector<Parsed> parsed;
+        const formats::CsvTable::Field* const origin = table.row_count() > 0 ? table.row(0).data() : nullptr;
+        if (options.numbers && origin) {
+            const std::span<const formats::CsvTable::Field> last = table.row(table.row_count() - 1);
+            parsed.resize(static_cast<std::size_t>(last.data() + last.size() - origin));
+        }
+        const auto number = [&](const formats::CsvTable::Field& field, std::string_view text) {
+            Parsed& p = parsed[static_cast<std::size_t>(&field - origin)];
+            if (p.state == Parsed::Unknown) {
+                const std::optional<double> x = formats::plain_number(text);
+                p = {x.value_or(0), x ? Parsed::Number : Parsed::Text};
+            }
+            return p.state == Parsed::Number ? std::optional<double>(p.value) : std::nullopt;
+        };
         const std::vector<std::size_t> kept = engine_detail::kept_rows(
             file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
             [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
-                const std::string_view text = table.text(table.row(r)[c]);
+                const formats::CsvTable::Field& field = table.row(r)[c];
+                const std::string_view text = table.text(field);
                 if (text.empty()) return false;
                 v = {engine_detail::CellValue::Kind::Text, 0, text};
                 if (options.numbers)
-                    if (const std::optional<double> x = formats::plain_number(text))
+                    if (const std::optional<double> x = number(field, text))
                         v = {engine_detail::CellValue::Kind::Number, *x, {}};
                 return true;
             },
             [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
-        stack_csv(*stack, *sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, options.numbers, path);
+        stack_csv(*stack, *sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, options.numbers,
+                  number, path);
         engine_detail::count_written(entry, *stack, running_rows, drop);
     });
 }

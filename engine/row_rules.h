@@ -6,11 +6,14 @@
 // are no records, and a file keeps its blank lines where they were.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/merge_options.h"
@@ -33,11 +36,113 @@ struct CellValue {
     std::string_view text;
 };
 // Precondition: `cell` holds a value.
-CellValue value_of(const formats::Cell& cell);
+CellValue value_of_other(const formats::Cell& cell);
+inline CellValue value_of(const formats::Cell& cell) {
+    // Numbers are most cells of a workbook.
+    if (const double* x = std::get_if<double>(&cell)) return {CellValue::Kind::Number, *x, {}};
+    return value_of_other(cell);
+}
 
-struct RowCell {
-    std::uint32_t col;
-    CellValue value;
+// The cell a value stands for; the inverse of value_of().
+formats::Cell cell_of_other(const CellValue& value);
+inline formats::Cell cell_of(const CellValue& value) {
+    if (value.kind == CellValue::Kind::Number) return value.number;
+    return cell_of_other(value);
+}
+
+// How a reader handed a value over (formats::CellSink), so that it is
+// handed on alike.
+enum class Given : std::uint8_t { Cell, Text, Field, Formatted };
+
+// One data row's values as they come, each with the output column it goes
+// to and how it was given. Laid out at once as the bytes the row's
+// hash is taken of: for each value its output column, its kind, then its
+// number or its text with the text's length. Reused row after row, so that
+// a row costs no allocation.
+class JudgedRow {
+public:
+    struct Value {
+        std::uint32_t col;  // in the source
+        std::uint32_t id;   // the output column, as RowRules::column_id
+        CellValue::Kind kind;
+        Given given;
+        // A text's bytes in text(). A field read as a number: its text in
+        // the holder's field texts. Given::Formatted: the code is `extra`
+        // and `size` long.
+        std::uint32_t at, size;
+        double number;
+        const char* extra;
+    };
+    void clear() {
+        count_ = 0;
+        used_ = 0;
+        in_order_ = true;
+    }
+    void add(std::uint32_t col, std::uint32_t id, const CellValue& value, Given given, std::uint32_t at,
+             std::uint32_t size, const char* extra) {
+        if (count_ == capacity_) grow_values();
+        Value* const values = values_.data();
+        if (count_ > 0 && (col <= values[count_ - 1].col || id <= widest_)) in_order_ = false;
+        widest_ = count_ == 0 ? id : std::max(widest_, id);
+        const bool text = value.kind == CellValue::Kind::Text;
+        const std::size_t length = text ? value.text.size() : 0;
+        if (used_ + 13 + length > bytes_.size()) grow_bytes(13 + length);
+        char* const p = bytes_.data() + used_;
+        std::memcpy(p, &id, 4);
+        p[4] = static_cast<char>(value.kind);
+        if (text) {
+            const auto n = static_cast<std::uint32_t>(length);
+            std::memcpy(p + 5, &n, 4);
+            std::memcpy(p + 9, value.text.data(), length);
+            at = static_cast<std::uint32_t>(used_ + 9);
+            size = n;
+            used_ += 9 + length;
+        } else {
+            // -0 shows and sums as 0.
+            const double x = value.number == 0 ? 0.0 : value.number;
+            std::memcpy(p + 5, &x, 8);
+            used_ += 13;
+        }
+        values[count_++] = {col, id, value.kind, given, at, size, value.number, extra};
+    }
+    std::span<const Value> values() const { return {values_.data(), count_}; }
+    bool empty() const { return count_ == 0; }
+    std::string_view text(const Value& v) const { return {bytes_.data() + v.at, v.size}; }
+    CellValue value(const Value& v) const {
+        return {v.kind, v.number, v.kind == CellValue::Kind::Text ? text(v) : std::string_view()};
+    }
+    // Hands the values on to `sink` as they were given, at `row`; `fields`
+    // holds the texts of fields read as numbers.
+    template <class Sink>
+    void hand_on(Sink& sink, std::uint32_t row, std::string_view fields) const {
+        for (const Value& v : values()) switch (v.given) {
+                case Given::Cell: sink.cell(row, v.col, cell_of(value(v))); break;
+                case Given::Text: sink.text(row, v.col, text(v)); break;
+                case Given::Field:
+                    sink.field(row, v.col, v.kind == CellValue::Kind::Text ? text(v) : fields.substr(v.at, v.size));
+                    break;
+                case Given::Formatted: sink.formatted(row, v.col, cell_of(value(v)), {v.extra, v.size}); break;
+            }
+    }
+
+private:
+    friend class FileRows;
+    void grow_values();
+    void grow_bytes(std::size_t more);
+    // Values at the same column: the last one counts, as when written.
+    void keep_last_of_each_column();
+    // The row's 128-bit hash, of its layout in the order of the output columns.
+    std::pair<std::uint64_t, std::uint64_t> hash();
+
+    // Grown, never shrunk, so that adding a value is a store.
+    std::vector<Value> values_;
+    std::size_t count_ = 0, capacity_ = 0;
+    std::vector<char> bytes_;
+    std::size_t used_ = 0;
+    bool in_order_ = true;  // columns and output columns both rising: the layout is in order
+    std::uint32_t widest_ = 0;  // the largest output column
+    std::vector<char> sorted_;
+    std::vector<const Value*> order_;
 };
 
 // The 128-bit hashes of the rows seen, in an open-addressed table: 16 bytes
@@ -76,8 +181,6 @@ private:
     bool sums_;  // column sums need a header row to name the column by
     MergeReport* report_;
     RowHashes hashes_;
-    std::string scratch_;
-    std::vector<std::pair<std::uint32_t, const CellValue*>> placed_;
     std::unordered_map<std::string, std::vector<std::uint32_t>> ids_;
     std::uint32_t next_id_ = 0;
 };
@@ -93,9 +196,15 @@ public:
     std::size_t data_start() const { return data_start_; }
     // The header text of column `col` of the last header row.
     void header(std::uint32_t col, std::string key);
-    // Judges data row `cells`, which lie in increasing columns with values
-    // only; adds a kept row's numbers to the column sums.
-    Verdict judge(std::span<const RowCell> cells);
+    // The data row being judged: cleared, filled through add(), then judged.
+    JudgedRow& row() { return row_; }
+    void add(std::uint32_t col, const CellValue& value, Given given = Given::Cell, std::uint32_t at = 0,
+             std::uint32_t size = 0, const char* extra = nullptr) {
+        row_.add(col, id_of(col), value, given, at, size, extra);
+    }
+    // Judges row(); adds a kept row's numbers to the column sums. Of values
+    // at one column only the last is kept in row().
+    Verdict judge();
     // A value that reached a row after it was judged: its column's sum can
     // no longer be trusted to match the sheet's.
     void late_value(std::uint32_t col);
@@ -115,6 +224,7 @@ private:
     std::vector<std::uint32_t> ids_;  // by source column
     std::unordered_map<std::string, std::uint32_t> occurrences_;
     std::size_t totals_ = 0, duplicates_ = 0;
+    JudgedRow row_;
 };
 
 }  // namespace engine_detail
