@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/sheet_rows.h"
@@ -33,13 +34,14 @@ typename RowBuffer<Next>::Route RowBuffer<Next>::route(std::uint32_t row, std::u
 
 template <class Next>
 void RowBuffer<Next>::hold(std::uint32_t row, std::uint32_t col, const CellValue& value, Given given,
-                           std::uint32_t at, std::uint32_t size, const char* extra) {
+                           std::uint32_t at, std::uint32_t size, const char* code) {
     if (!holding_) {
         holding_ = true;
         row_ = row;
+        held_ = row;
         rows_.row().clear();
     }
-    rows_.add(col, value, given, at, size, extra);
+    rows_.add(col, value, given, at, size, code);
 }
 
 template <class Next>
@@ -59,27 +61,33 @@ template <class Next>
 void RowBuffer<Next>::flush() {
     if (!holding_) return;
     holding_ = false;
+    held_ = UINT64_MAX;
     next_ = row_ + 1;
     if (rows_.judge() == FileRows::Verdict::Keep) {
         const auto to = row_ - static_cast<std::uint32_t>(left_out_.size());
-        to_.place_row(to, rows_.row(), fields_);
+        if constexpr (std::is_same_v<Next, StackStreamer>) to_.place_row(to, rows_.row(), fields_);
+        else rows_.row().hand_on(to_, to, fields_);
     } else {
         left_out_.push_back(row_);
     }
     fields_.clear();
 }
 
-// Each value of the held row is only added to it; the rest, kept out of
-// the way of that, decides where a value of another row goes.
+// Each text or number of the held row is only added to it; the rest, kept
+// out of the way of that, takes other values and decides where a value of
+// another row goes.
 template <class Next>
 void RowBuffer<Next>::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
-    if (held_row(row)) return rows_.add(col, value_of(value), Given::Cell);
+    if (held_row(row))
+        if (const double* x = std::get_if<double>(&value))
+            return rows_.add_number(col, CellValue::Kind::Number, *x, Given::Cell);
     cell_elsewhere(row, col, std::move(value));
 }
 
 template <class Next>
 void RowBuffer<Next>::cell_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
     std::uint32_t to;
+    if (held_row(row)) return hold(row, col, value_of(value), Given::Cell);
     switch (route(row, col, to)) {
         case Route::Hold: return hold(row, col, value_of(value), Given::Cell);
         case Route::Drop: return;
@@ -91,7 +99,7 @@ void RowBuffer<Next>::cell_elsewhere(std::uint32_t row, std::uint32_t col, forma
 
 template <class Next>
 void RowBuffer<Next>::text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
-    if (held_row(row)) return rows_.add(col, {CellValue::Kind::Text, 0, utf8}, Given::Text);
+    if (held_row(row)) return rows_.add_text(col, utf8, Given::Text);
     text_elsewhere(row, col, utf8);
 }
 
@@ -123,8 +131,9 @@ void RowBuffer<Next>::field(std::uint32_t row, std::uint32_t col, std::string_vi
 template <class Next>
 void RowBuffer<Next>::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
     if (held_row(row))
-        return rows_.add(col, value_of(value), Given::Formatted, 0, static_cast<std::uint32_t>(code.size()),
-                         code.data());
+        if (const double* x = std::get_if<double>(&value))
+            return rows_.add_number(col, CellValue::Kind::Number, *x, Given::Formatted,
+                                    static_cast<std::uint32_t>(code.size()), code.data());
     formatted_elsewhere(row, col, std::move(value), code);
 }
 
@@ -132,6 +141,9 @@ template <class Next>
 void RowBuffer<Next>::formatted_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value,
                                           std::string_view code) {
     std::uint32_t to;
+    if (held_row(row))
+        return hold(row, col, value_of(value), Given::Formatted, 0, static_cast<std::uint32_t>(code.size()),
+                    code.data());
     switch (route(row, col, to)) {
         case Route::Hold:
             return hold(row, col, value_of(value), Given::Formatted, 0, static_cast<std::uint32_t>(code.size()),

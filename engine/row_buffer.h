@@ -15,8 +15,8 @@
 
 namespace engine_detail {
 
-// `Next` is the placement's own class, which takes a kept row whole through
-// place_row(row, const JudgedRow&, fields).
+// `Next` is the placement's own class, so that handing a value on costs a
+// plain call; a StackStreamer takes a kept row whole.
 template <class Next>
 class RowBuffer final : public formats::CellSink {
 public:
@@ -37,9 +37,9 @@ private:
     // Where a cell that is not one of the held row goes; for Pass, `to` is
     // the row it moves to.
     Route route(std::uint32_t row, std::uint32_t col, std::uint32_t& to);
-    bool held_row(std::uint32_t row) const { return holding_ && row == row_; }
+    bool held_row(std::uint32_t row) const { return row == held_; }
     void hold(std::uint32_t row, std::uint32_t col, const CellValue& value, Given given, std::uint32_t at = 0,
-              std::uint32_t size = 0, const char* extra = nullptr);
+              std::uint32_t size = 0, const char* code = nullptr);
     void hold_field(std::uint32_t row, std::uint32_t col, std::string_view utf8);
     [[gnu::noinline]] void cell_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value);
     [[gnu::noinline]] void text_elsewhere(std::uint32_t row, std::uint32_t col, std::string_view utf8);
@@ -53,6 +53,7 @@ private:
     std::size_t rows_read_ = 0;
     bool holding_ = false;
     std::uint32_t row_ = 0;   // the row held
+    std::uint64_t held_ = UINT64_MAX;  // row_ while holding: one comparison per value
     std::uint32_t next_ = 0;  // rows before it are judged
     std::string fields_;  // the texts of the held fields read as numbers
     std::vector<std::uint32_t> left_out_;  // source rows, in increasing order

@@ -135,7 +135,7 @@ std::pair<std::uint64_t, std::uint64_t> JudgedRow::hash() {
                 char head[13];
                 std::memcpy(head, &v->id, 4);
                 head[4] = static_cast<char>(v->kind);
-                const double x = v->number == 0 ? 0.0 : v->number;
+                const double x = v->number + 0.0;
                 std::memcpy(head + 5, &x, 8);
                 sorted_.insert(sorted_.end(), head, head + 13);
             }

@@ -66,12 +66,14 @@ public:
         std::uint32_t id;   // the output column, as RowRules::column_id
         CellValue::Kind kind;
         Given given;
-        // A text's bytes in text(). A field read as a number: its text in
-        // the holder's field texts. Given::Formatted: the code is `extra`
-        // and `size` long.
-        std::uint32_t at, size;
+        std::uint32_t size;
+        union {
+            // A text's bytes in text(); a field read as a number: its text
+            // in the holder's field texts. Both `size` long.
+            std::uint32_t at;
+            const char* code;  // Given::Formatted: its code, `size` long
+        };
         double number;
-        const char* extra;
     };
     void clear() {
         count_ = 0;
@@ -79,31 +81,34 @@ public:
         in_order_ = true;
     }
     void add(std::uint32_t col, std::uint32_t id, const CellValue& value, Given given, std::uint32_t at,
-             std::uint32_t size, const char* extra) {
-        if (count_ == capacity_) grow_values();
-        Value* const values = values_.data();
-        if (count_ > 0 && (col <= values[count_ - 1].col || id <= widest_)) in_order_ = false;
-        widest_ = count_ == 0 ? id : std::max(widest_, id);
-        const bool text = value.kind == CellValue::Kind::Text;
-        const std::size_t length = text ? value.text.size() : 0;
-        if (used_ + 13 + length > bytes_.size()) grow_bytes(13 + length);
+             std::uint32_t size, const char* code) {
+        if (value.kind == CellValue::Kind::Text) return add_text(col, id, value.text, given);
+        add_number(col, id, value.kind, value.number, given, at, size, code);
+    }
+    void add_text(std::uint32_t col, std::uint32_t id, std::string_view text, Given given) {
+        Value& v = next_value(col, id, 9 + text.size());
+        char* const p = bytes_.data() + used_;
+        const auto n = static_cast<std::uint32_t>(text.size());
+        std::memcpy(p, &id, 4);
+        p[4] = static_cast<char>(CellValue::Kind::Text);
+        std::memcpy(p + 5, &n, 4);
+        std::memcpy(p + 9, text.data(), n);
+        v = {col, id, CellValue::Kind::Text, given, n, {static_cast<std::uint32_t>(used_ + 9)}, 0};
+        used_ += 9 + n;
+    }
+    // `at`, `size` and `code` as Value holds them.
+    void add_number(std::uint32_t col, std::uint32_t id, CellValue::Kind kind, double number, Given given,
+                    std::uint32_t at, std::uint32_t size, const char* code) {
+        Value& v = next_value(col, id, 13);
         char* const p = bytes_.data() + used_;
         std::memcpy(p, &id, 4);
-        p[4] = static_cast<char>(value.kind);
-        if (text) {
-            const auto n = static_cast<std::uint32_t>(length);
-            std::memcpy(p + 5, &n, 4);
-            std::memcpy(p + 9, value.text.data(), length);
-            at = static_cast<std::uint32_t>(used_ + 9);
-            size = n;
-            used_ += 9 + length;
-        } else {
-            // -0 shows and sums as 0.
-            const double x = value.number == 0 ? 0.0 : value.number;
-            std::memcpy(p + 5, &x, 8);
-            used_ += 13;
-        }
-        values[count_++] = {col, id, value.kind, given, at, size, value.number, extra};
+        p[4] = static_cast<char>(kind);
+        // -0 shows and sums as 0, and -0 + 0 is 0.
+        const double x = number + 0.0;
+        std::memcpy(p + 5, &x, 8);
+        used_ += 13;
+        v = {col, id, kind, given, size, {at}, number};
+        if (given == Given::Formatted) v.code = code;
     }
     std::span<const Value> values() const { return {values_.data(), count_}; }
     bool empty() const { return count_ == 0; }
@@ -115,18 +120,29 @@ public:
     // holds the texts of fields read as numbers.
     template <class Sink>
     void hand_on(Sink& sink, std::uint32_t row, std::string_view fields) const {
-        for (const Value& v : values()) switch (v.given) {
-                case Given::Cell: sink.cell(row, v.col, cell_of(value(v))); break;
-                case Given::Text: sink.text(row, v.col, text(v)); break;
-                case Given::Field:
-                    sink.field(row, v.col, v.kind == CellValue::Kind::Text ? text(v) : fields.substr(v.at, v.size));
-                    break;
-                case Given::Formatted: sink.formatted(row, v.col, cell_of(value(v)), {v.extra, v.size}); break;
-            }
+        for (const Value& v : values()) hand_on(sink, row, v, fields);
     }
+    template <class Sink>
+    void hand_on(Sink& sink, std::uint32_t row, const Value& v, std::string_view fields) const {
+        switch (v.given) {
+            case Given::Cell: return sink.cell(row, v.col, cell_of(value(v)));
+            case Given::Text: return sink.text(row, v.col, text(v));
+            case Given::Field:
+                return sink.field(row, v.col, v.kind == CellValue::Kind::Text ? text(v) : fields.substr(v.at, v.size));
+            case Given::Formatted: return sink.formatted(row, v.col, cell_of(value(v)), code(v));
+        }
+    }
+    std::string_view code(const Value& v) const { return {v.code, v.size}; }
 
 private:
     friend class FileRows;
+    Value& next_value(std::uint32_t col, std::uint32_t id, std::size_t bytes) {
+        if (count_ == capacity_) grow_values();
+        if (count_ > 0 && (col <= values_[count_ - 1].col || id <= widest_)) in_order_ = false;
+        widest_ = count_ == 0 ? id : std::max(widest_, id);
+        if (used_ + bytes > bytes_.size()) grow_bytes(bytes);
+        return values_[count_++];
+    }
     void grow_values();
     void grow_bytes(std::size_t more);
     // Values at the same column: the last one counts, as when written.
@@ -199,8 +215,13 @@ public:
     // The data row being judged: cleared, filled through add(), then judged.
     JudgedRow& row() { return row_; }
     void add(std::uint32_t col, const CellValue& value, Given given = Given::Cell, std::uint32_t at = 0,
-             std::uint32_t size = 0, const char* extra = nullptr) {
-        row_.add(col, id_of(col), value, given, at, size, extra);
+             std::uint32_t size = 0, const char* code = nullptr) {
+        row_.add(col, id_of(col), value, given, at, size, code);
+    }
+    void add_text(std::uint32_t col, std::string_view text, Given given) { row_.add_text(col, id_of(col), text, given); }
+    void add_number(std::uint32_t col, CellValue::Kind kind, double number, Given given, std::uint32_t size = 0,
+                    const char* code = nullptr) {
+        row_.add_number(col, id_of(col), kind, number, given, 0, size, code);
     }
     // Judges row(); adds a kept row's numbers to the column sums. Of values
     // at one column only the last is kept in row().

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "formats/file_io.h"
-#include "engine/row_rules.h"
 #include "formats/number_text.h"
 
 namespace engine_detail {
@@ -81,10 +80,6 @@ void SheetPlacer::field(std::uint32_t row, std::uint32_t col, std::string_view u
 
 void SheetPlacer::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
     place(row, col, [&](std::uint32_t at) { sheet_.write(at, col, value, file_formats_.of(code)); });
-}
-
-void SheetPlacer::place_row(std::uint32_t row, const JudgedRow& values, std::string_view fields) {
-    values.hand_on(*this, row, fields);
 }
 
 void CellFormats::set(std::uint32_t row, std::uint32_t col, const OutputFormat* format) {

@@ -15,8 +15,6 @@
 
 namespace engine_detail {
 
-class JudgedRow;
-
 // A merge that passes the rows or columns of the output's sheet: one that
 // another output format (.xlsx beside .xls) may hold.
 class SheetLimitExceeded : public std::runtime_error {
@@ -128,8 +126,6 @@ public:
     void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
     bool wants_formats() const override { return choices_.formats != nullptr; }
     void formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) override;
-    // The values of a row held until it was judged, as given, at `row`.
-    void place_row(std::uint32_t row, const JudgedRow& values, std::string_view fields);
     // The rows placed on the sheet, up to the last that held a value.
     std::size_t rows_placed() const { return rows_placed_; }
 

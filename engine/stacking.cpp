@@ -151,6 +151,16 @@ void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
         at_seen_ = static_cast<std::uint32_t>(at);
     }
     const std::uint32_t at = at_seen_;
+    const std::uint32_t out_col = col < placed_.size() && placed_[col] != kNoColumn ? placed_[col] : place_column(row, col);
+    try {
+        write(at, out_col);
+    } catch (const std::runtime_error& e) {
+        // The writer knows the cell, not the file it came from.
+        throw std::runtime_error(cell_failure(path_, row, col, e.what()));
+    }
+}
+
+std::uint32_t StackStreamer::place_column(std::uint32_t row, std::uint32_t col) {
     std::uint32_t out_col = col;
     if (stack_.align_) {
         // Columns past the header's are mapped in order; none of them has header text to look up.
@@ -160,12 +170,10 @@ void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
         out_col = columns_.of[col];
     }
     if (out_col + stack_.shift_ >= stack_.limits_.cols) stack_.too_wide(path_, row);
-    try {
-        write(at, out_col + stack_.shift_);
-    } catch (const std::runtime_error& e) {
-        // The writer knows the cell, not the file it came from.
-        throw std::runtime_error(cell_failure(path_, row, col, e.what()));
-    }
+    // Known from now on; columns before it that are not known yet stay so.
+    if (placed_.size() <= col) placed_.resize(std::size_t{col} + 1, kNoColumn);
+    placed_[col] = out_col + stack_.shift_;
+    return placed_[col];
 }
 
 void StackStreamer::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
@@ -193,7 +201,20 @@ void StackStreamer::formatted(std::uint32_t row, std::uint32_t col, formats::Cel
 }
 
 void StackStreamer::place_row(std::uint32_t row, const JudgedRow& values, std::string_view fields) {
-    values.hand_on(*this, row, fields);
+    // Held rows lie below the header rows; the first one maps the header.
+    if (waits(row)) return values.hand_on(*this, row, fields);
+    for (const JudgedRow::Value& v : values.values()) {
+        if (v.given == Given::Text) {
+            const std::string_view text = values.text(v);
+            place(row, v.col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.text(at, c, text); });
+        } else if (v.given == Given::Formatted && v.kind == CellValue::Kind::Number) {
+            const OutputFormat& format = file_formats_.of(values.code(v));
+            const formats::Cell value = v.number;
+            place(row, v.col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, value, format); });
+        } else {
+            values.hand_on(*this, row, v, fields);
+        }
+    }
 }
 
 void StackStreamer::finish() {

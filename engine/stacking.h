@@ -145,6 +145,11 @@ private:
     std::size_t named_ = 0;   // rows from `first_` whose source cell is written
     bool name_measured_ = false;
     std::size_t rows_placed_ = 0;
+    // The output column of each source column met so far, source column
+    // included, or kNoColumn.
+    static constexpr std::uint32_t kNoColumn = UINT32_MAX;
+    std::vector<std::uint32_t> placed_;
+    std::uint32_t place_column(std::uint32_t row, std::uint32_t col);
     // The last row placed and its output row; none at first.
     std::uint64_t row_seen_ = UINT64_MAX;
     std::uint32_t at_seen_ = 0;
