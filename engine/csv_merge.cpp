@@ -17,20 +17,18 @@ namespace {
 // text, except that an empty field leaves its cell empty, as when a
 // spreadsheet program opens the file, and that with `numbers` a field that
 // reads as a plain number becomes one.
-// `count` rows are placed, the i-th being the table's row `at(i)`;
-// `number(field, text)` is what `numbers` makes of a field.
-template <class At, class Number>
+// `count` rows are placed, the i-th being the table's row `at(i)`.
+template <class At>
 void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
-               std::size_t drop, std::size_t count, At at, bool numbers, Number number, const std::string& path) {
+               std::size_t drop, std::size_t count, At at, bool numbers, const std::string& path) {
     stack.place(
         path, count, drop, [&](std::size_t r) { return table.row(at(r)).size(); },
         [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(r))[c])); },
         [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const formats::CsvTable::Field& field = table.row(at(r))[c];
-            const std::string_view text = table.text(field);
+            const std::string_view text = table.text(table.row(at(r))[c]);
             if (text.empty()) return;
             if (numbers)
-                if (const std::optional<double> v = number(field, text)) return sheet.write(row, col, *v);
+                if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
             sheet.text(row, col, text);
         });
 }
@@ -40,10 +38,55 @@ struct Parsed {
     enum : std::uint8_t { Unknown, Number, Text } state;
 };
 
-// For the merge that reads each field once.
-constexpr auto parse_number = [](const formats::CsvTable::Field&, std::string_view text) {
-    return formats::plain_number(text);
-};
+// The same with rows judged whole; `data_start` as FileRows takes it.
+// Apart, so that the merge without row options keeps its own code.
+[[gnu::noinline]] void stack_judged_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet,
+                                        engine_detail::RowRules& rules, engine_detail::ReportEntry* entry,
+                                        const formats::CsvTable& table, std::size_t data_start, std::size_t drop,
+                                        bool numbers, const std::string& path) {
+    const long long running_rows = stack.running_rows();
+    engine_detail::FileRows file(rules, data_start, entry);
+    // Each field's number once, for judging and for placing, by the
+    // field's place in the table.
+    std::vector<Parsed> parsed;
+    const formats::CsvTable::Field* const origin = table.row_count() > 0 ? table.row(0).data() : nullptr;
+    if (numbers && origin) {
+        const std::span<const formats::CsvTable::Field> last = table.row(table.row_count() - 1);
+        parsed.resize(static_cast<std::size_t>(last.data() + last.size() - origin));
+    }
+    const auto number = [&](std::size_t r, std::size_t c, std::string_view text) {
+        Parsed& p = parsed[static_cast<std::size_t>(&table.row(r)[c] - origin)];
+        if (p.state == Parsed::Unknown) {
+            const std::optional<double> x = formats::plain_number(text);
+            p = {x.value_or(0), x ? Parsed::Number : Parsed::Text};
+        }
+        return p.state == Parsed::Number ? std::optional<double>(p.value) : std::nullopt;
+    };
+    const std::vector<std::size_t> kept = engine_detail::kept_rows(
+        file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
+        [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
+            const std::string_view text = table.text(table.row(r)[c]);
+            if (text.empty()) return false;
+            v = {engine_detail::CellValue::Kind::Text, 0, text};
+            if (numbers)
+                if (const std::optional<double> x = number(r, c, text))
+                    v = {engine_detail::CellValue::Kind::Number, *x, {}};
+            return true;
+        },
+        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
+    // As stack_csv() places them.
+    stack.place(
+        path, kept.size(), drop, [&](std::size_t i) { return table.row(kept[i]).size(); },
+        [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(kept[i])[c])); },
+        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
+            const std::string_view text = table.text(table.row(kept[i])[c]);
+            if (text.empty()) return;
+            if (numbers)
+                if (const std::optional<double> v = number(kept[i], c, text)) return sheet.write(row, col, *v);
+            sheet.text(row, col, text);
+        });
+    engine_detail::count_written(entry, stack, running_rows, drop);
+}
 
 }  // namespace
 
@@ -65,40 +108,9 @@ void excel_merge::workbook_csv_merge(int n) {
         if (!rules) rules.emplace(options, n, report_);
         if (!rules->active())
             return stack_csv(*stack, *sheet, table, drop, table.row_count(), [](std::size_t r) { return r; },
-                             options.numbers, parse_number, path);
-        engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
-        engine_detail::FileRows file(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, entry);
-        // Each field's number once, for judging and for placing, by the
-        // field's place in the table.
-        std::vector<Parsed> parsed;
-        const formats::CsvTable::Field* const origin = table.row_count() > 0 ? table.row(0).data() : nullptr;
-        if (options.numbers && origin) {
-            const std::span<const formats::CsvTable::Field> last = table.row(table.row_count() - 1);
-            parsed.resize(static_cast<std::size_t>(last.data() + last.size() - origin));
-        }
-        const auto number = [&](const formats::CsvTable::Field& field, std::string_view text) {
-            Parsed& p = parsed[static_cast<std::size_t>(&field - origin)];
-            if (p.state == Parsed::Unknown) {
-                const std::optional<double> x = formats::plain_number(text);
-                p = {x.value_or(0), x ? Parsed::Number : Parsed::Text};
-            }
-            return p.state == Parsed::Number ? std::optional<double>(p.value) : std::nullopt;
-        };
-        const std::vector<std::size_t> kept = engine_detail::kept_rows(
-            file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
-            [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
-                const formats::CsvTable::Field& field = table.row(r)[c];
-                const std::string_view text = table.text(field);
-                if (text.empty()) return false;
-                v = {engine_detail::CellValue::Kind::Text, 0, text};
-                if (options.numbers)
-                    if (const std::optional<double> x = number(field, text))
-                        v = {engine_detail::CellValue::Kind::Number, *x, {}};
-                return true;
-            },
-            [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
-        stack_csv(*stack, *sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, options.numbers,
-                  number, path);
-        engine_detail::count_written(entry, *stack, running_rows, drop);
+                             options.numbers, path);
+        stack_judged_csv(*stack, *sheet, *rules, report_ ? &report_->add(shown_name(path), "CSV") : nullptr, table,
+                         running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, drop, options.numbers,
+                         path);
     });
 }

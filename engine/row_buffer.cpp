@@ -73,14 +73,15 @@ void RowBuffer<Next>::flush() {
     fields_.clear();
 }
 
-// Each text or number of the held row is only added to it; the rest, kept
-// out of the way of that, takes other values and decides where a value of
-// another row goes.
+// Each value of the held row is only added to it; the rest, kept out of
+// the way of that, decides where a value of another row goes.
 template <class Next>
 void RowBuffer<Next>::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
-    if (held_row(row))
-        if (const double* x = std::get_if<double>(&value))
-            return rows_.add_number(col, CellValue::Kind::Number, *x, Given::Cell);
+    if (held_row(row)) {
+        const CellValue v = value_of(value);
+        if (v.kind == CellValue::Kind::Text) return rows_.add_text(col, v.text, Given::Cell);
+        return rows_.add_number(col, v.kind, v.number, Given::Cell);
+    }
     cell_elsewhere(row, col, std::move(value));
 }
 
@@ -130,10 +131,11 @@ void RowBuffer<Next>::field(std::uint32_t row, std::uint32_t col, std::string_vi
 
 template <class Next>
 void RowBuffer<Next>::formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) {
-    if (held_row(row))
-        if (const double* x = std::get_if<double>(&value))
-            return rows_.add_number(col, CellValue::Kind::Number, *x, Given::Formatted,
-                                    static_cast<std::uint32_t>(code.size()), code.data());
+    if (held_row(row) && !std::holds_alternative<std::string>(value)) {
+        const CellValue v = value_of(value);
+        return rows_.add_number(col, v.kind, v.number, Given::Formatted, static_cast<std::uint32_t>(code.size()),
+                                code.data());
+    }
     formatted_elsewhere(row, col, std::move(value), code);
 }
 

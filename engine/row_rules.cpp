@@ -58,25 +58,6 @@ bool is_total_label(std::string_view text) {
     return std::any_of(kOpening.begin(), kOpening.end(), [&](std::string_view o) { return s.starts_with(o); });
 }
 
-CellValue value_of_other(const formats::Cell& cell) {
-    return std::visit(
-        [](const auto& v) -> CellValue {
-            using T = std::decay_t<decltype(v)>;
-            using K = CellValue::Kind;
-            if constexpr (std::is_same_v<T, std::string>) return {K::Text, 0, v};
-            else if constexpr (std::is_same_v<T, double>) return {K::Number, v, {}};
-            else if constexpr (std::is_same_v<T, bool>) return {K::Bool, v ? 1.0 : 0.0, {}};
-            else if constexpr (std::is_same_v<T, formats::CellError>) return {K::Error, static_cast<double>(v.code), {}};
-            else if constexpr (std::is_same_v<T, formats::DateTime>)
-                return {v.kind == formats::DateKind::Date       ? K::Date
-                        : v.kind == formats::DateKind::DateTime ? K::DateTime
-                                                                : K::Time,
-                        v.serial, {}};
-            else return {};
-        },
-        cell);
-}
-
 formats::Cell cell_of_other(const CellValue& value) {
     using K = CellValue::Kind;
     switch (value.kind) {
@@ -113,8 +94,8 @@ void JudgedRow::keep_last_of_each_column() {
         ++kept;
     }
     count_ = kept;
-    widest_ = 0;
-    for (const Value& v : values()) widest_ = std::max(widest_, v.id);
+    next_id_ = 0;
+    for (const Value& v : values()) next_id_ = std::max(next_id_, std::uint64_t{v.id} + 1);
 }
 
 std::pair<std::uint64_t, std::uint64_t> JudgedRow::hash() {
@@ -188,7 +169,9 @@ std::uint32_t RowRules::column_id(const std::string& header, std::uint32_t occur
 }
 
 FileRows::FileRows(RowRules& rules, std::size_t data_start, ReportEntry* entry)
-    : rules_(rules), aligned_(rules.align_), data_start_(data_start), entry_(entry) {}
+    : rules_(rules), aligned_(rules.align_), data_start_(data_start), entry_(entry) {
+    row_.lay_out(rules.dedupe_);
+}
 
 void FileRows::header(std::uint32_t col, std::string key) {
     if (header_.size() <= col) header_.resize(std::size_t{col} + 1);
@@ -231,7 +214,7 @@ FileRows::Verdict FileRows::judge() {
         }
     }
     if (rules_.sums_ && entry_) {
-        const std::uint32_t widest = row.widest_;
+        const auto widest = static_cast<std::uint32_t>(row.next_id_ - 1);
         std::vector<ColumnSum>& columns = rules_.report_->columns(std::size_t{widest} + 1);
         if (entry_->sums.size() <= widest) entry_->sums.resize(std::size_t{widest} + 1, 0.0);
         double* sums = entry_->sums.data();
