@@ -54,8 +54,8 @@ struct Parsed {
         const std::span<const formats::CsvTable::Field> last = table.row(table.row_count() - 1);
         parsed.resize(static_cast<std::size_t>(last.data() + last.size() - origin));
     }
-    const auto number = [&](std::size_t r, std::size_t c, std::string_view text) {
-        Parsed& p = parsed[static_cast<std::size_t>(&table.row(r)[c] - origin)];
+    const auto number = [&](const formats::CsvTable::Field& field, std::string_view text) {
+        Parsed& p = parsed[static_cast<std::size_t>(&field - origin)];
         if (p.state == Parsed::Unknown) {
             const std::optional<double> x = formats::plain_number(text);
             p = {x.value_or(0), x ? Parsed::Number : Parsed::Text};
@@ -65,11 +65,12 @@ struct Parsed {
     const std::vector<std::size_t> kept = engine_detail::kept_rows(
         file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
         [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
-            const std::string_view text = table.text(table.row(r)[c]);
+            const formats::CsvTable::Field& field = table.row(r)[c];
+            const std::string_view text = table.text(field);
             if (text.empty()) return false;
             v = {engine_detail::CellValue::Kind::Text, 0, text};
             if (numbers)
-                if (const std::optional<double> x = number(r, c, text))
+                if (const std::optional<double> x = number(field, text))
                     v = {engine_detail::CellValue::Kind::Number, *x, {}};
             return true;
         },
@@ -79,10 +80,11 @@ struct Parsed {
         path, kept.size(), drop, [&](std::size_t i) { return table.row(kept[i]).size(); },
         [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(kept[i])[c])); },
         [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const std::string_view text = table.text(table.row(kept[i])[c]);
+            const formats::CsvTable::Field& field = table.row(kept[i])[c];
+            const std::string_view text = table.text(field);
             if (text.empty()) return;
             if (numbers)
-                if (const std::optional<double> v = number(kept[i], c, text)) return sheet.write(row, col, *v);
+                if (const std::optional<double> v = number(field, text)) return sheet.write(row, col, *v);
             sheet.text(row, col, text);
         });
     engine_detail::count_written(entry, stack, running_rows, drop);
