@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,10 +35,9 @@ void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, c
         });
 }
 
-struct Parsed {
-    double value;
-    enum : std::uint8_t { Unknown, Number, Text } state;
-};
+// A field's number once read, or one of two NaNs (which plain_number()
+// never gives): not read yet, or no number. Eight bytes a field.
+constexpr std::uint64_t kUnread = 0x7ff8000000000001u, kNoNumber = 0x7ff8000000000002u;
 
 // The same with rows judged whole; `data_start` as FileRows takes it.
 // Apart, so that the merge without row options keeps its own code.
@@ -48,19 +49,19 @@ struct Parsed {
     engine_detail::FileRows file(rules, data_start, entry);
     // Each field's number once, for judging and for placing, by the
     // field's place in the table.
-    std::vector<Parsed> parsed;
+    std::vector<std::uint64_t> parsed;
     const formats::CsvTable::Field* const origin = table.row_count() > 0 ? table.row(0).data() : nullptr;
     if (numbers && origin) {
         const std::span<const formats::CsvTable::Field> last = table.row(table.row_count() - 1);
-        parsed.resize(static_cast<std::size_t>(last.data() + last.size() - origin));
+        parsed.resize(static_cast<std::size_t>(last.data() + last.size() - origin), kUnread);
     }
     const auto number = [&](const formats::CsvTable::Field& field, std::string_view text) {
-        Parsed& p = parsed[static_cast<std::size_t>(&field - origin)];
-        if (p.state == Parsed::Unknown) {
+        std::uint64_t& p = parsed[static_cast<std::size_t>(&field - origin)];
+        if (p == kUnread) {
             const std::optional<double> x = formats::plain_number(text);
-            p = {x.value_or(0), x ? Parsed::Number : Parsed::Text};
+            p = x ? std::bit_cast<std::uint64_t>(*x) : kNoNumber;
         }
-        return p.state == Parsed::Number ? std::optional<double>(p.value) : std::nullopt;
+        return p == kNoNumber ? std::nullopt : std::optional<double>(std::bit_cast<double>(p));
     };
     const std::vector<std::size_t> kept = engine_detail::kept_rows(
         file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
