@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,15 +40,50 @@ void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, c
         });
 }
 
-// A cell's value as the rules judge it.
-bool judged_value(std::string_view text, bool numbers, engine_detail::CellValue& v) {
-    if (text.empty()) return false;
-    v = {engine_detail::CellValue::Kind::Text, 0, text};
-    if (numbers)
-        if (const std::optional<double> x = formats::plain_number(text))
-            v = {engine_detail::CellValue::Kind::Number, *x, {}};
-    return true;
-}
+// Each field's number read once, for judging and for placing, by the
+// field's place in one table (a whole file, or one batch of it). A NaN that
+// plain_number() never gives marks a field not read yet, another one that is
+// no number: eight bytes a field.
+class FieldNumbers {
+public:
+    void reset(const formats::CsvTable& table, bool numbers) {
+        numbers_ = numbers;
+        origin_ = table.row_count() > 0 ? table.row(0).data() : nullptr;
+        parsed_.clear();
+        if (!numbers_ || !origin_) return;
+        const std::span<const formats::CsvTable::Field> last = table.row(table.row_count() - 1);
+        parsed_.resize(static_cast<std::size_t>(last.data() + last.size() - origin_), kUnread);
+    }
+    std::optional<double> of(const formats::CsvTable::Field& field, std::string_view text) {
+        if (!numbers_) return std::nullopt;
+        std::uint64_t& p = parsed_[static_cast<std::size_t>(&field - origin_)];
+        if (p == kUnread) {
+            const std::optional<double> x = formats::plain_number(text);
+            p = x ? std::bit_cast<std::uint64_t>(*x) : kNoNumber;
+        }
+        return p == kNoNumber ? std::nullopt : std::optional<double>(std::bit_cast<double>(p));
+    }
+    // What the rules judge of a field, as of() reads it.
+    bool value(const formats::CsvTable::Field& field, std::string_view text, engine_detail::CellValue& v) {
+        if (text.empty()) return false;
+        v = {engine_detail::CellValue::Kind::Text, 0, text};
+        if (const std::optional<double> x = of(field, text)) v = {engine_detail::CellValue::Kind::Number, *x, {}};
+        return true;
+    }
+    // Writes a field as write_field() does, with its number read once.
+    void write(engine_detail::OutputSheet& sheet, const formats::CsvTable::Field& field, std::string_view text,
+               std::uint32_t row, std::uint32_t col) {
+        if (text.empty()) return;
+        if (const std::optional<double> x = of(field, text)) return sheet.write(row, col, *x);
+        sheet.text(row, col, text);
+    }
+
+private:
+    static constexpr std::uint64_t kUnread = 0x7ff8000000000001u, kNoNumber = 0x7ff8000000000002u;
+    bool numbers_ = false;
+    const formats::CsvTable::Field* origin_ = nullptr;
+    std::vector<std::uint64_t> parsed_;
+};
 
 // A file whose kept rows are known only at its end (a negative header-row
 // count below rows already placed): read whole, as its last rows decide.
@@ -59,14 +97,22 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
         return stack_csv(
             stack, sheet, table, drop, table.row_count(), [](std::size_t r) { return r; }, numbers, path);
     engine_detail::FileRows file(*rules, drop, entry);
+    FieldNumbers parsed;
+    parsed.reset(table, numbers);
     const std::vector<std::size_t> kept = engine_detail::kept_rows(
         file, table.row_count(), [&](std::size_t r) { return table.row(r).size(); },
         [&](std::size_t r, std::size_t c, engine_detail::CellValue& v) {
-            return judged_value(table.text(table.row(r)[c]), numbers, v);
+            const formats::CsvTable::Field& field = table.row(r)[c];
+            return parsed.value(field, table.text(field), v);
         },
         [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
-    stack_csv(
-        stack, sheet, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, numbers, path);
+    stack.place(
+        path, kept.size(), drop, [&](std::size_t i) { return table.row(kept[i]).size(); },
+        [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(kept[i])[c])); },
+        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
+            const formats::CsvTable::Field& field = table.row(kept[i])[c];
+            parsed.write(sheet, field, table.text(field), row, col);
+        });
     engine_detail::count_written(entry, stack, running_rows, drop);
 }
 
@@ -106,7 +152,7 @@ void excel_merge::workbook_csv_merge(int n) {
         std::optional<engine_detail::StackPlacement> placement;
         std::size_t kept_count = 0, records = 0;
         std::vector<std::size_t> kept;  // the batch's kept rows
-        std::vector<engine_detail::RowCell> cells;
+        FieldNumbers parsed;
         const auto key = [&](std::size_t, std::size_t c) { return header_keys[c]; };
 
         const auto batch = [&](const formats::CsvTable& table, std::size_t first) {
@@ -134,6 +180,10 @@ void excel_merge::workbook_csv_merge(int n) {
                 return;
             }
             // The rules judge each data row; header rows are kept as they are.
+            // The batch's texts stay where they are until it is placed.
+            file->row().point_to_texts(true);
+            const bool every = file->needs_every_value();
+            parsed.reset(table, numbers);
             kept.clear();
             for (std::size_t r = 0; r < table.row_count(); ++r) {
                 const std::size_t at = first + r;
@@ -145,20 +195,22 @@ void excel_merge::workbook_csv_merge(int n) {
                     kept.push_back(r);
                     continue;
                 }
-                cells.clear();
+                file->row().clear();
                 const auto fields = table.row(r);
                 for (std::size_t c = 0; c < fields.size(); ++c) {
                     engine_detail::CellValue v;
-                    if (judged_value(table.text(fields[c]), numbers, v))
-                        cells.push_back({static_cast<std::uint32_t>(c), v});
+                    if (!parsed.value(fields[c], table.text(fields[c]), v)) continue;
+                    file->add(static_cast<std::uint32_t>(c), v);
+                    if (!every) break;
                 }
-                if (file->judge(cells) == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
+                if (file->judge() == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
             }
             placement->rows(
                 kept_count, kept_count + kept.size(), header, header_keys.size(),
                 [&](std::size_t i) { return table.row(kept[i - kept_count]).size(); }, key,
                 [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
-                    write_field(*sheet, table.text(table.row(kept[i - kept_count])[c]), numbers, row, col);
+                    const formats::CsvTable::Field& field = table.row(kept[i - kept_count])[c];
+                    parsed.write(*sheet, field, table.text(field), row, col);
                 });
             kept_count += kept.size();
         };

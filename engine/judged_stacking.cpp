@@ -64,13 +64,13 @@ void stack_judged_sheet(Stack& stack, Output& out, RowRules& rules, MergeReport*
     FileRows file(rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : first, entry);
     if (stack.moves_cells()) {
         StackStreamer streamer(stack, path, choices);
-        RowBuffer buffer(streamer, file, options.numbers);
+        RowBuffer<StackStreamer> buffer(streamer, file, options.numbers);
         read(buffer, limits);
         buffer.finish();
         streamer.finish();
     } else {
         SheetPlacer placer(stack.sheet(), first, static_cast<std::uint32_t>(running_rows), path, choices);
-        RowBuffer buffer(placer, file, options.numbers);
+        RowBuffer<SheetPlacer> buffer(placer, file, options.numbers);
         read(buffer, limits);
         buffer.finish();
         stack.placed(placer.rows_placed());

@@ -28,16 +28,20 @@ std::vector<std::size_t> kept_rows(FileRows& rows, std::size_t count, Width widt
     const std::size_t start = std::min(count, rows.data_start());
     if (start > 0 && start == rows.data_start())
         for (std::size_t c = 0; c < width(start - 1); ++c) rows.header(static_cast<std::uint32_t>(c), key(start - 1, c));
+    // The rows are whole before judging: a row's texts stay where they are.
+    rows.row().point_to_texts(true);
     std::vector<std::size_t> kept(start);
     std::iota(kept.begin(), kept.end(), std::size_t{0});
-    std::vector<RowCell> cells;
+    const bool every = rows.needs_every_value();
     for (std::size_t r = start; r < count; ++r) {
-        cells.clear();
+        rows.row().clear();
         for (std::size_t c = 0; c < width(r); ++c) {
             CellValue v;
-            if (value(r, c, v)) cells.push_back({static_cast<std::uint32_t>(c), v});
+            if (!value(r, c, v)) continue;
+            rows.add(static_cast<std::uint32_t>(c), v);
+            if (!every) break;
         }
-        if (rows.judge(cells) == FileRows::Verdict::Keep) kept.push_back(r);
+        if (rows.judge() == FileRows::Verdict::Keep) kept.push_back(r);
     }
     rows.finish(count);
     return kept;

@@ -11,16 +11,18 @@
 #include <vector>
 
 #include "engine/row_rules.h"
-#include "engine/sheet_rows.h"
 #include "formats/cell_sink.h"
 
 namespace engine_detail {
 
+// `Next` is the placement's own class, so that handing a value on costs a
+// plain call; a StackStreamer takes a kept row whole.
+template <class Next>
 class RowBuffer final : public formats::CellSink {
 public:
     // `next` and `rows` must outlive this; `numbers` as CellChoices::numbers,
     // for judging a field as the placement will write it.
-    RowBuffer(formats::CellSink& next, FileRows& rows, bool numbers) : to_(next), rows_(rows), numbers_(numbers) {}
+    RowBuffer(Next& next, FileRows& rows, bool numbers) : to_(next), rows_(rows), numbers_(numbers) {}
     void cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) override;
     void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
     void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
@@ -31,35 +33,29 @@ public:
     void finish();
 
 private:
-    enum class Call : std::uint8_t { Cell, Text, Field, Formatted };
-    struct Held {
-        std::uint32_t col;
-        Call call;
-        // Texts and fields: their bytes in `texts_`; cells: their place in `cells_`.
-        std::uint32_t at, size;
-        std::string_view code;  // kept by the reader until the read ends
-    };
-    // Whether the cell at `row` goes straight on, at the row it moves to.
-    bool passes(std::uint32_t row, std::uint32_t col, std::uint32_t& to);
-    void hold(std::uint32_t row, const Held& held);
-    void hold_cell(std::uint32_t row, std::uint32_t col, Call call, formats::Cell&& value, std::string_view code);
+    enum class Route { Hold, Pass, Drop };
+    // Where a cell that is not one of the held row goes; for Pass, `to` is
+    // the row it moves to.
+    Route route(std::uint32_t row, std::uint32_t col, std::uint32_t& to);
+    bool held_row(std::uint32_t row) const { return row == held_; }
+    void hold(std::uint32_t row, std::uint32_t col, const CellValue& value, Given given, std::uint32_t at = 0,
+              std::uint32_t size = 0, const char* code = nullptr);
+    void hold_field(std::uint32_t row, std::uint32_t col, std::string_view utf8);
+    [[gnu::noinline]] void cell_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value);
+    [[gnu::noinline]] void text_elsewhere(std::uint32_t row, std::uint32_t col, std::string_view utf8);
+    [[gnu::noinline]] void formatted_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value,
+                                               std::string_view code);
     void flush();
-    void hand_on(std::uint32_t row, Held& held);
-    void hold_text(std::uint32_t row, std::uint32_t col, Call call, std::string_view utf8);
-    std::string_view text_of(const Held& held) const { return std::string_view(texts_).substr(held.at, held.size); }
 
-    formats::CellSink& to_;
+    Next& to_;
     FileRows& rows_;
     bool numbers_;
     std::size_t rows_read_ = 0;
     bool holding_ = false;
     std::uint32_t row_ = 0;   // the row held
+    std::uint64_t held_ = UINT64_MAX;  // row_ while holding: one comparison per value
     std::uint32_t next_ = 0;  // rows before it are judged
-    std::vector<Held> held_;
-    // The held row's texts and other values, reused row after row.
-    std::string texts_;
-    std::vector<formats::Cell> cells_;
-    std::vector<RowCell> judged_;
+    std::string fields_;  // the texts of the held fields read as numbers
     std::vector<std::uint32_t> left_out_;  // source rows, in increasing order
 };
 

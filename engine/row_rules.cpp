@@ -58,23 +58,73 @@ bool is_total_label(std::string_view text) {
     return std::any_of(kOpening.begin(), kOpening.end(), [&](std::string_view o) { return s.starts_with(o); });
 }
 
-CellValue value_of(const formats::Cell& cell) {
-    return std::visit(
-        [](const auto& v) -> CellValue {
-            using T = std::decay_t<decltype(v)>;
-            using K = CellValue::Kind;
-            if constexpr (std::is_same_v<T, std::string>) return {K::Text, 0, v};
-            else if constexpr (std::is_same_v<T, double>) return {K::Number, v, {}};
-            else if constexpr (std::is_same_v<T, bool>) return {K::Bool, v ? 1.0 : 0.0, {}};
-            else if constexpr (std::is_same_v<T, formats::CellError>) return {K::Error, static_cast<double>(v.code), {}};
-            else if constexpr (std::is_same_v<T, formats::DateTime>)
-                return {v.kind == formats::DateKind::Date       ? K::Date
-                        : v.kind == formats::DateKind::DateTime ? K::DateTime
-                                                                : K::Time,
-                        v.serial, {}};
-            else return {};
-        },
-        cell);
+formats::Cell cell_of_other(const CellValue& value) {
+    using K = CellValue::Kind;
+    switch (value.kind) {
+        case K::Text: return std::string(value.text);
+        case K::Number: return value.number;
+        case K::Bool: return value.number != 0;
+        case K::Error: return formats::CellError{static_cast<formats::ErrorCode>(value.number)};
+        case K::Date: return formats::DateTime{value.number, formats::DateKind::Date};
+        case K::DateTime: return formats::DateTime{value.number, formats::DateKind::DateTime};
+        case K::Time: return formats::DateTime{value.number, formats::DateKind::Time};
+    }
+    return {};
+}
+
+void JudgedRow::grow_values() {
+    capacity_ = capacity_ == 0 ? 64 : 2 * capacity_;
+    values_.resize(capacity_);
+}
+
+void JudgedRow::grow_bytes(std::size_t more) {
+    bytes_.resize(std::max(bytes_.size() * 2, used_ + more + 1024));
+}
+
+void JudgedRow::keep_last_of_each_column() {
+    const auto by_column = [](const Value& a, const Value& b) { return a.col < b.col; };
+    const auto same_or_before = [](const Value& a, const Value& b) { return a.col >= b.col; };
+    const auto end = values_.begin() + static_cast<std::ptrdiff_t>(count_);
+    if (std::adjacent_find(values_.begin(), end, same_or_before) == end) return;
+    std::stable_sort(values_.begin(), end, by_column);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (i + 1 < count_ && values_[i + 1].col == values_[i].col) continue;
+        if (kept != i) values_[kept] = values_[i];
+        ++kept;
+    }
+    count_ = kept;
+    next_id_ = 0;
+    for (const Value& v : values()) next_id_ = std::max(next_id_, std::uint64_t{v.id} + 1);
+}
+
+std::pair<std::uint64_t, std::uint64_t> JudgedRow::hash() {
+    std::string_view bytes(bytes_.data(), used_);
+    if (!in_order_) {
+        // Rare: a column given twice, or with aligned headers a file whose
+        // columns lie in another order than the output's. The layout of
+        // each value is moved to its output column's place.
+        order_.clear();
+        for (const Value& v : values()) order_.push_back(&v);
+        std::sort(order_.begin(), order_.end(), [](const Value* a, const Value* b) { return a->id < b->id; });
+        sorted_.clear();
+        for (const Value* v : order_) {
+            const std::size_t from = v->kind == CellValue::Kind::Text ? v->at - 9 : 0;
+            if (v->kind == CellValue::Kind::Text) {
+                sorted_.insert(sorted_.end(), bytes_.data() + from, bytes_.data() + v->at + v->size);
+            } else {
+                char head[13];
+                std::memcpy(head, &v->id, 4);
+                head[4] = static_cast<char>(v->kind);
+                const double x = v->number + 0.0;
+                std::memcpy(head + 5, &x, 8);
+                sorted_.insert(sorted_.end(), head, head + 13);
+            }
+        }
+        bytes = {sorted_.data(), sorted_.size()};
+    }
+    const XXH128_hash_t h = XXH3_128bits(bytes.data(), bytes.size());
+    return {h.low64, h.high64};
 }
 
 bool RowHashes::insert(std::uint64_t low, std::uint64_t high) {
@@ -119,7 +169,9 @@ std::uint32_t RowRules::column_id(const std::string& header, std::uint32_t occur
 }
 
 FileRows::FileRows(RowRules& rules, std::size_t data_start, ReportEntry* entry)
-    : rules_(rules), aligned_(rules.align_), data_start_(data_start), entry_(entry) {}
+    : rules_(rules), aligned_(rules.align_), data_start_(data_start), entry_(entry) {
+    row_.lay_out(rules.dedupe_);
+}
 
 void FileRows::header(std::uint32_t col, std::string key) {
     if (header_.size() <= col) header_.resize(std::size_t{col} + 1);
@@ -144,68 +196,37 @@ ColumnSum& FileRows::sum_of(std::uint32_t id) {
     return sum;
 }
 
-FileRows::Verdict FileRows::judge(std::span<const RowCell> cells) {
-    if (cells.empty()) return Verdict::Keep;
-    if (rules_.drop_totals_ && cells.front().value.kind == CellValue::Kind::Text &&
-        is_total_label(cells.front().value.text)) {
+FileRows::Verdict FileRows::judge() {
+    JudgedRow& row = row_;
+    if (!row.in_order_) row.keep_last_of_each_column();
+    if (row.empty()) return Verdict::Keep;
+    const JudgedRow::Value& first = row.values_.front();
+    if (rules_.drop_totals_ && first.kind == CellValue::Kind::Text && is_total_label(row.text(first))) {
         ++totals_;
         return Verdict::Total;
     }
     if (!rules_.dedupe_ && !(rules_.sums_ && entry_)) return Verdict::Keep;
-    // Each cell with the output column it goes to: with aligned headers two
-    // files may hold the same row in other orders.
-    auto& placed = rules_.placed_;
-    placed.clear();
-    std::uint32_t widest = 0;
-    std::size_t size = 0;  // of the row as bytes: column, kind, then the number or the text with its length
-    bool in_order = true;
-    for (const RowCell& c : cells) {
-        const std::uint32_t id = id_of(c.col);
-        in_order = in_order && (placed.empty() || id > widest);
-        placed.emplace_back(id, &c.value);
-        widest = std::max(widest, id);
-        size += 5 + (c.value.kind == CellValue::Kind::Text ? 4 + c.value.text.size() : 8);
-    }
     if (rules_.dedupe_) {
-        if (!in_order)
-            std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string& bytes = rules_.scratch_;
-        if (bytes.size() < size) bytes.resize(std::max(size, 2 * bytes.size()));
-        char* p = bytes.data();
-        for (const auto& [id, v] : placed) {
-            std::memcpy(p, &id, 4);
-            p[4] = static_cast<char>(v->kind);
-            p += 5;
-            if (v->kind == CellValue::Kind::Text) {
-                const auto length = static_cast<std::uint32_t>(v->text.size());
-                std::memcpy(p, &length, 4);
-                std::memcpy(p + 4, v->text.data(), length);
-                p += 4 + length;
-            } else {
-                // -0 shows and sums as 0.
-                const double x = v->number == 0 ? 0.0 : v->number;
-                std::memcpy(p, &x, 8);
-                p += 8;
-            }
-        }
-        const XXH128_hash_t h = XXH3_128bits(bytes.data(), size);
-        if (!rules_.hashes_.insert(h.low64, h.high64)) {
+        const auto [low, high] = row.hash();
+        if (!rules_.hashes_.insert(low, high)) {
             ++duplicates_;
             return Verdict::Duplicate;
         }
     }
     if (rules_.sums_ && entry_) {
-        std::vector<ColumnSum>& columns = rules_.report_->columns(widest + 1);
+        const auto widest = static_cast<std::uint32_t>(row.next_id_ - 1);
+        std::vector<ColumnSum>& columns = rules_.report_->columns(std::size_t{widest} + 1);
         if (entry_->sums.size() <= widest) entry_->sums.resize(std::size_t{widest} + 1, 0.0);
-        for (const auto& [id, v] : placed) {
-            ColumnSum& sum = columns[id];
-            if (v->kind != CellValue::Kind::Number) {
+        double* sums = entry_->sums.data();
+        for (const JudgedRow::Value& v : row.values()) {
+            ColumnSum& sum = columns[v.id];
+            if (v.kind != CellValue::Kind::Number) {
                 sum.numbers_only = false;
                 continue;
             }
             sum.any_number = true;
-            sum.total += v->number;
-            entry_->sums[id] += v->number;
+            sum.total += v.number;
+            sums[v.id] += v.number;
         }
     }
     return Verdict::Keep;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "engine/row_rules.h"
 #include "formats/number_text.h"
 
 
@@ -88,8 +89,7 @@ StackStreamer::StackStreamer(Stack& stack, const std::string& path, CellChoices 
       file_formats_(choices.formats),
       waiting_(choices) {}
 
-bool StackStreamer::waits(std::uint32_t row) {
-    if (mapped_) return false;
+bool StackStreamer::waits_for_header(std::uint32_t row) {
     if (row < static_cast<std::size_t>(stack_.n_)) return true;
     header_rows_ = waiting_.take_rows();
     map_header(static_cast<std::size_t>(stack_.n_) - 1);
@@ -126,24 +126,43 @@ void StackStreamer::place_waiting(std::size_t r, std::size_t c) {
 
 template <class Write>
 void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
-    if (row < first_) return;
-    const std::size_t r = row - first_;
-    const std::uint64_t at = std::uint64_t{out_row_} + r;
-    if (at >= stack_.limits_.rows) throw too_many_rows(path_, stack_.limits_);
-    rows_placed_ = std::max(rows_placed_, r + 1);
-    // Every row up to the last with a value names its file, empty ones too,
-    // as when the file is placed whole; the header rows the first file
-    // keeps are labelled as a header.
-    if (stack_.source_column_)
-        for (; named_ <= r; ++named_) {
-            const bool header = first_file_ && stack_.n_ > 0 && named_ < static_cast<std::size_t>(stack_.n_);
-            const std::string_view label = header ? std::string_view(kSourceHeader) : std::string_view(name_);
-            const auto at_row = out_row_ + static_cast<std::uint32_t>(named_);
-            // The file's name is measured once; every row repeats it.
-            if (header || !name_measured_) stack_.sheet_.text(at_row, 0, label);
-            else stack_.sheet_.repeat_text(at_row, 0, label);
-            name_measured_ = name_measured_ || !header;
-        }
+    // A row's cells nearly always come together: what holds for the row is
+    // settled at its first cell.
+    if (row != row_seen_) {
+        if (row < first_) return;
+        const std::size_t r = row - first_;
+        const std::uint64_t at = std::uint64_t{out_row_} + r;
+        if (at >= stack_.limits_.rows) throw too_many_rows(path_, stack_.limits_);
+        rows_placed_ = std::max(rows_placed_, r + 1);
+        // Every row up to the last with a value names its file, empty ones too,
+        // as when the file is placed whole; the header rows the first file
+        // keeps are labelled as a header.
+        if (stack_.source_column_)
+            for (; named_ <= r; ++named_) {
+                const bool header = first_file_ && stack_.n_ > 0 && named_ < static_cast<std::size_t>(stack_.n_);
+                const std::string_view label = header ? std::string_view(kSourceHeader) : std::string_view(name_);
+                const auto at_row = out_row_ + static_cast<std::uint32_t>(named_);
+                // The file's name is measured once; every row repeats it.
+                if (header || !name_measured_) stack_.sheet_.text(at_row, 0, label);
+                else stack_.sheet_.repeat_text(at_row, 0, label);
+                name_measured_ = name_measured_ || !header;
+            }
+        row_seen_ = row;
+        at_seen_ = static_cast<std::uint32_t>(at);
+    }
+    const std::uint32_t at = at_seen_;
+    const std::uint32_t out_col = col < placed_.size() && placed_[col] != kNoColumn ? placed_[col] : place_column(row, col);
+    try {
+        write(at, out_col);
+    } catch (const formats::SaveError&) {
+        throw;  // the output's failure, not the file's
+    } catch (const std::runtime_error& e) {
+        // The writer knows the cell, not the file it came from.
+        throw std::runtime_error(cell_failure(path_, row, col, e.what()));
+    }
+}
+
+std::uint32_t StackStreamer::place_column(std::uint32_t row, std::uint32_t col) {
     std::uint32_t out_col = col;
     if (stack_.align_) {
         // Columns past the header's are mapped in order; none of them has header text to look up.
@@ -153,14 +172,10 @@ void StackStreamer::place(std::uint32_t row, std::uint32_t col, Write&& write) {
         out_col = columns_.of[col];
     }
     if (out_col + stack_.shift_ >= stack_.limits_.cols) stack_.too_wide(path_, row);
-    try {
-        write(static_cast<std::uint32_t>(at), out_col + stack_.shift_);
-    } catch (const formats::SaveError&) {
-        throw;
-    } catch (const std::runtime_error& e) {
-        // The writer knows the cell, not the file it came from.
-        throw std::runtime_error(cell_failure(path_, row, col, e.what()));
-    }
+    // Known from now on; columns before it that are not known yet stay so.
+    if (placed_.size() <= col) placed_.resize(std::size_t{col} + 1, kNoColumn);
+    placed_[col] = out_col + stack_.shift_;
+    return placed_[col];
 }
 
 void StackStreamer::cell(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
@@ -185,6 +200,23 @@ void StackStreamer::formatted(std::uint32_t row, std::uint32_t col, formats::Cel
     if (waits(row)) return waiting_.formatted(row, col, std::move(value), code);
     const OutputFormat& format = file_formats_.of(code);
     place(row, col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, value, format); });
+}
+
+void StackStreamer::place_row(std::uint32_t row, const JudgedRow& values, std::string_view fields) {
+    // Held rows lie below the header rows; the first one maps the header.
+    if (waits(row)) return values.hand_on(*this, row, fields);
+    for (const JudgedRow::Value& v : values.values()) {
+        if (v.given == Given::Text) {
+            const std::string_view text = values.text(v);
+            place(row, v.col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.text(at, c, text); });
+        } else if (v.given == Given::Formatted && v.kind == CellValue::Kind::Number) {
+            const OutputFormat& format = file_formats_.of(values.code(v));
+            const formats::Cell value = v.number;
+            place(row, v.col, [&](std::uint32_t at, std::uint32_t c) { stack_.sheet_.write(at, c, value, format); });
+        } else {
+            values.hand_on(*this, row, v, fields);
+        }
+    }
 }
 
 void StackStreamer::finish() {

@@ -22,6 +22,8 @@
 
 namespace engine_detail {
 
+class JudgedRow;
+
 // Header texts as a reader compares them: blanks around them do not count.
 std::string header_key(std::string_view text);
 std::string header_key(const formats::Cell& cell);
@@ -114,6 +116,8 @@ public:
     void field(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
     bool wants_formats() const override { return choices_.formats != nullptr; }
     void formatted(std::uint32_t row, std::uint32_t col, formats::Cell&& value, std::string_view code) override;
+    // The values of a row held until it was judged, as given, at `row`.
+    void place_row(std::uint32_t row, const JudgedRow& values, std::string_view fields);
     // After the reader: places header rows still waiting, and counts the
     // file's rows on the stack.
     void finish();
@@ -121,7 +125,8 @@ public:
 private:
     // Whether the cell at `row` must wait for the header; maps it first once
     // `row` lies below the header rows.
-    bool waits(std::uint32_t row);
+    bool waits(std::uint32_t row) { return !mapped_ && waits_for_header(row); }
+    bool waits_for_header(std::uint32_t row);
     void map_header(std::size_t header);
     template <class Write>
     void place(std::uint32_t row, std::uint32_t col, Write&& write);
@@ -142,6 +147,14 @@ private:
     std::size_t named_ = 0;   // rows from `first_` whose source cell is written
     bool name_measured_ = false;
     std::size_t rows_placed_ = 0;
+    // The output column of each source column met so far, source column
+    // included, or kNoColumn.
+    static constexpr std::uint32_t kNoColumn = UINT32_MAX;
+    std::vector<std::uint32_t> placed_;
+    std::uint32_t place_column(std::uint32_t row, std::uint32_t col);
+    // The last row placed and its output row; none at first.
+    std::uint64_t row_seen_ = UINT64_MAX;
+    std::uint32_t at_seen_ = 0;
 };
 
 template <class Key, class WriteCell>

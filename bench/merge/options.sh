@@ -4,11 +4,12 @@
 # files x 600 rows x 12 columns (the workbooks with prices, sums and discounts
 # number-formatted, as accounting exports are). Reports processor time (user +
 # system, steadier than wall time on a shared machine), best of five runs, the
-# two taken in turn. With BEFORE=/path/to/an/older/tamsorel-console, the
-# no-option merges are timed with it as well, in the same turns. With
-# INSTRUCTIONS=1, each figure is instead the millions of instructions one
-# merge executes, counted by valgrind: slow, but the same on a busy machine.
-# Usage: [BEFORE=...] [INSTRUCTIONS=1] bench/merge/options.sh [BUILD_DIR]   (configured as a Release build)
+# two taken in turn. With BEFORE=/path/to/an/older/tamsorel-console, every
+# merge is timed with it as well, in the same turns. With EACH=1, each
+# option of a merge is also timed alone. With INSTRUCTIONS=1, each figure is
+# instead the millions of instructions one merge executes, counted by
+# valgrind: slow, but the same on a busy machine.
+# Usage: [BEFORE=...] [EACH=1] [INSTRUCTIONS=1] bench/merge/options.sh [BUILD_DIR]   (configured as a Release build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
@@ -55,25 +56,50 @@ fi
 min() { if [ -z "$1" ] || awk -v a="$2" -v b="$1" 'BEGIN{exit !(a<b)}'; then echo "$2"; else echo "$1"; fi; }
 
 if [ -n "$before" ]; then
-  printf '%-12s %8s %8s %7s | %8s %7s\n' merge before none ratio options ratio
+  printf '%-26s %8s %8s %7s | %8s %8s %7s\n' merge old_none old_opts ratio none options ratio
 else
-  printf '%-12s %8s %8s %7s\n' merge none options ratio
+  printf '%-26s %8s %8s %7s\n' merge none options ratio
 fi
-run_case() {
+# One line: the merge without and with the options given.
+line() {
   local label=$1 folder=$work/$2 merge=$3
   shift 3
-  local none="" all="" old=""
+  local none="" all="" old_none="" old_all=""
   for _ in $(seq "$rounds"); do
-    [ -n "$before" ] && old=$(min "$old" "$(cpu "$before" "$folder" $merge)")
+    if [ -n "$before" ]; then
+      old_none=$(min "$old_none" "$(cpu "$before" "$folder" $merge)")
+      old_all=$(min "$old_all" "$(cpu "$before" "$folder" $merge "$@")")
+    fi
     none=$(min "$none" "$(cpu "$console" "$folder" $merge)")
     all=$(min "$all" "$(cpu "$console" "$folder" $merge "$@")")
   done
   if [ -n "$before" ]; then
-    awk -v l="$label" -v o="$old" -v n="$none" -v a="$all" \
-      'BEGIN { printf "%-12s %8.2f %8.2f %6.2fx | %8.2f %6.2fx\n", l, o, n, n/o, a, a/n }'
+    awk -v l="$label" -v o="$old_none" -v p="$old_all" -v n="$none" -v a="$all" \
+      'BEGIN { printf "%-26s %8.2f %8.2f %6.2fx | %8.2f %8.2f %6.2fx\n", l, o, p, p/o, n, a, a/n }'
   else
-    awk -v l="$label" -v n="$none" -v a="$all" 'BEGIN { printf "%-12s %8.2f %8.2f %6.2fx\n", l, n, a, a/n }'
+    awk -v l="$label" -v n="$none" -v a="$all" 'BEGIN { printf "%-26s %8.2f %8.2f %6.2fx\n", l, n, a, a/n }'
   fi
+}
+# The merge with all its options; with EACH=1 first with each alone ("--sheet
+# NAME --skip-missing-sheet" counts as one).
+run_case() {
+  local label=$1 folder=$2 merge=$3
+  shift 3
+  if [ "${EACH:-}" = 1 ]; then
+    local options=("$@") i=0
+    while [ $i -lt ${#options[@]} ]; do
+      local one=("${options[$i]}")
+      if [ "${options[$i]}" = --sheet ]; then
+        one+=("${options[$((i + 1))]}")
+        i=$((i + 1))
+        # It goes only with --sheet.
+        if [ "${options[$((i + 1))]:-}" = --skip-missing-sheet ]; then one+=(--skip-missing-sheet); i=$((i + 1)); fi
+      fi
+      line "$label ${one[*]}" "$folder" "$merge" "${one[@]}"
+      i=$((i + 1))
+    done
+  fi
+  line "$label" "$folder" "$merge" "$@"
 }
 
 rows="--drop-totals --dedupe --report"
@@ -91,13 +117,13 @@ run_case xml ssml "--xml --header-rows 3" --source-column --align-headers --recu
 # Each option that judges rows whole, alone: a workbook merge that reads cell by
 # cell, and the CSV merge that holds each file's records.
 for option in $rows; do
-  run_case "xlsx${option#-}" xlsx --xls "$option"
-  run_case "csv${option#-}" csv --csv "$option"
+  line "xlsx${option#-}" xlsx --xls "$option"
+  line "csv${option#-}" csv --csv "$option"
 done
 if [ "$rounds" = 1 ]; then
   echo "millions of instructions of one merge; ratio: options / none (target <= 1.3x)"
 else
   echo "cpu seconds (user + system) of 10 merges, best of 5; ratio: options / none (target <= 1.3x)"
 fi
-[ -n "$before" ] && echo "before / none: the same merge with no option, by BEFORE and by this build (target: no worse)"
+[ -n "$before" ] && echo "old_none, old_opts: the same merges by BEFORE (target: none no worse than old_none)"
 exit 0

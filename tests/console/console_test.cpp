@@ -359,6 +359,61 @@ TEST(ConsoleArguments, RowOptionsTogetherOnOneFolder) {
     EXPECT_EQ(sheets[1].rows.at(3), (formats::Row{s("合计"), {}, {}, 8.0, 1.0, 2.0, 1.0, 4.0, s("1–4"), 82.5}));
 }
 
+// Every option of a stacked merge at once, as an office keeps its books: a
+// folder per month (and a link back up the tree), workbooks with a sales
+// and a returns sheet, the second month's columns in another order, a
+// subtotal, and rows the months share. The report's sums are those of the
+// merged column.
+TEST(ConsoleArguments, EveryOptionTogetherOnOneFolder) {
+    SKIP_WITHOUT_PYTHON_READERS();
+    TempDir dir;
+    std::filesystem::create_directories(formats::to_path(dir / "01月"));
+    std::filesystem::create_directories(formats::to_path(dir / "02月"));
+    std::filesystem::create_directory_symlink("..", formats::to_path(dir / "02月/回到上级"));
+    int status = 0;
+    const std::string made = testing_support::run_command(
+        "/usr/bin/python3 -c " +
+            testing_support::shell_quote(
+                "import openpyxl, sys\n"
+                "books = {'01月/北京.xlsx': {'销售': [['名称', '金额'], ['苹果', 10], ['梨', 5], ['合计', 15]],\n"
+                "                            '退货': [['名称', '金额'], ['苹果', -2]]},\n"
+                "         '02月/上海.xlsx': {'销售': [['金额', '名称'], [5, '梨'], [7, '桃'], [None, ' 小计 ']],\n"
+                "                            '退货': [['金额', '名称'], [-2, '苹果']]}}\n"
+                "for path, sheets in books.items():\n"
+                "    b = openpyxl.Workbook(); b.remove(b.active)\n"
+                "    for name, rows in sheets.items():\n"
+                "        s = b.create_sheet(name)\n"
+                "        for row in rows: s.append(row)\n"
+                "    b.save(sys.argv[1] + '/' + path)\n") +
+            " " + testing_support::shell_quote(dir.path()) + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << made;
+
+    const Outcome o = console({dir.path(), "--xls", "--recursive", "--all-sheets", "--source-column", "--align-headers",
+                               "--keep-formats", "--numbers", "--drop-totals", "--dedupe", "--report"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto sheets = testing_support::read_with_xlrd(dir / "合并表.xls");
+    ASSERT_EQ(sheets.size(), 2u);
+    const auto s = [](const char* text) { return formats::Cell{std::string(text)}; };
+    EXPECT_EQ(sheets[0].rows, (Rows{{s("来源文件"), s("名称"), s("金额")},
+                                    {s("01月/北京.xlsx"), s("苹果"), 10.0},
+                                    {s("01月/北京.xlsx"), s("梨"), 5.0},
+                                    {s("01月/北京.xlsx"), s("苹果"), -2.0},
+                                    {s("02月/上海.xlsx"), s("桃"), 7.0}}));
+    ASSERT_EQ(sheets[1].name, "合并说明");
+    const Rows& report = sheets[1].rows;
+    ASSERT_EQ(report.size(), 6u);
+    EXPECT_EQ(report[0], (formats::Row{s("文件"), s("工作表"), s("类型"), s("读入行数"), s("删除的标题行"),
+                                       s("删除的合计行"), s("删除的重复行"), s("写入行数"), s("写入位置"),
+                                       s("求和：金额"), s("说明")}));
+    // Read, headers, totals, repeats and written rows; where they went; the sum.
+    EXPECT_EQ(report[1], (formats::Row{s("01月/北京.xlsx"), s("销售"), s(".xlsx"), 4.0, 0.0, 1.0, 0.0, 3.0, s("1–3"), 15.0}));
+    EXPECT_EQ(report[2], (formats::Row{s("01月/北京.xlsx"), s("退货"), s(".xlsx"), 2.0, 1.0, 0.0, 0.0, 1.0, s("4"), -2.0}));
+    EXPECT_EQ(report[3], (formats::Row{s("02月/上海.xlsx"), s("销售"), s(".xlsx"), 4.0, 1.0, 1.0, 1.0, 1.0, s("5"), 7.0}));
+    EXPECT_EQ(report[4], (formats::Row{s("02月/上海.xlsx"), s("退货"), s(".xlsx"), 2.0, 1.0, 0.0, 1.0, 0.0, {}, 0.0}));
+    EXPECT_EQ(report[5], (formats::Row{s("合计"), {}, {}, 12.0, 3.0, 2.0, 2.0, 5.0, s("1–5"), 20.0}));
+}
+
 // Past the rows an .xls sheet holds, the merge says how to avoid the limit;
 // with --xlsx it succeeds into "合并表.xlsx". Neither result is ever an input,
 // each is replaced only by a successful save of its own kind.
