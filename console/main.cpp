@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     } catch (const SheetLimitError& e) {
         std::cout << std::flush;
         // The way out a script can take: the flag that lifts the limit.
-        std::cerr << e.reason() << (e.lifted_by_xlsx() ? "；保存为 .xlsx（--xlsx）可以避开这个上限" : "") << std::endl;
+        std::cerr << e.what() << (e.lifted_by_xlsx() ? "；保存为 .xlsx（--xlsx）可以避开这个上限" : "") << std::endl;
         return 1;
     } catch (const std::exception& e) {
         std::cout << std::flush;

@@ -78,10 +78,7 @@ excel_merge::excel_merge(std::optional<std::string> folder, MergeOptions options
     _save_path = join_folder(filepath, this->options.xlsx ? kXlsxOutputName : kOutputName);
 }
 
-SheetLimitError::SheetLimitError(std::string reason, Met met)
-    : MergeError(met.kind == formats::OutputKind::Xls ? reason + "；保存为 .xlsx（--xlsx）可以避开这个上限" : reason),
-      reason_(std::move(reason)),
-      met_(std::move(met)) {}
+SheetLimitError::SheetLimitError(std::string reason, Met met) : MergeError(std::move(reason)), met_(std::move(met)) {}
 
 [[noreturn]] void excel_merge::fail_at_limit(const formats::WriterLimits& limits,
                                              const engine_detail::SheetLimitExceeded& e) const {

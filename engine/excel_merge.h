@@ -67,9 +67,8 @@ enum class SheetDimension { Rows, Columns };
 // output format holds. Saved as .xlsx (MergeOptions::xlsx), a merge that
 // stopped at the .xls limits may succeed.
 //
-// what() ends in the way out as the console words it ("；保存为 .xlsx（--xlsx）
-// 可以避开这个上限") when .xlsx lifts the limit, for a caller that only prints
-// the message; reason() is the same message without it.
+// what() says what was passed, naming the file; the way out is each front
+// end's to word (the console names its flag, the window asks), from met().
 class SheetLimitError : public MergeError {
 public:
     struct Met {
@@ -84,12 +83,10 @@ public:
     SheetLimitError(std::string reason, Met met);
 
     const Met& met() const { return met_; }
-    const std::string& reason() const { return reason_; }
     // Whether the same merge saved as .xlsx holds what this sheet could not.
     bool lifted_by_xlsx() const { return met_.kind == formats::OutputKind::Xls; }
 
 private:
-    std::string reason_;
     Met met_;
 };
 

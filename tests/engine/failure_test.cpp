@@ -198,13 +198,13 @@ TEST(MergeFailure, SheetLimitsStopTheMergeNamingTheFile) {
         write_file(dir / order[1], full.substr(0, 6));  // "0", "1", "2": two header rows dropped, one row too many
         const std::string msg = failure_of([&] { excel_merge(dir.path()).workbook_csv_merge(2); });
         EXPECT_EQ(msg, kWrapped + "“" + order[1] +
-                           "” 合并后的行数超过 .xls 格式上限 65536 行；保存为 .xlsx（--xlsx）可以避开这个上限");
+                           "” 合并后的行数超过 .xls 格式上限 65536 行");
         EXPECT_FALSE(exists(output_path(dir.path())));
     }
     {
         TempDir dir;
         write_file(dir / "宽.csv", "a\n" + std::string(256, ',') + "\n");
         const std::string msg = failure_of([&] { excel_merge(dir.path()).workbook_csv_merge(1); });
-        EXPECT_EQ(msg, kWrapped + "“宽.csv” 第 2 行超过 .xls 格式上限 256 列；保存为 .xlsx（--xlsx）可以避开这个上限");
+        EXPECT_EQ(msg, kWrapped + "“宽.csv” 第 2 行超过 .xls 格式上限 256 列");
     }
 }

@@ -160,7 +160,7 @@ TEST(WorkbookMerge, HeaderRowsAndTheSheetLimitHoldWhileStacking) {
         const std::string failure = engine_test::failure_of([&] { excel_merge(dir.path()).workbook_merge(c.n); });
         if (!c.fits) {
             EXPECT_EQ(failure, "错误的原因是：“" + order[1] +
-                                   "” 合并后的行数超过 .xls 格式上限 65536 行；保存为 .xlsx（--xlsx）可以避开这个上限");
+                                   "” 合并后的行数超过 .xls 格式上限 65536 行");
             continue;
         }
         ASSERT_EQ(failure, "(no failure)");

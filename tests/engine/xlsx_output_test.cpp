@@ -70,7 +70,7 @@ TEST(XlsxOutput, HoldsWhatAnXlsSheetCannot) {
     for (int c = 0; c < 300; ++c) wide += (c ? "," : "") + std::to_string(c);
     testing_support::write_file(dir / "宽.csv", wide + "\n");
     EXPECT_EQ(engine_test::failure_of([&] { excel_merge(dir.path()).workbook_csv_merge(1); }),
-              "错误的原因是：“宽.csv” 第 1 行超过 .xls 格式上限 256 列；保存为 .xlsx（--xlsx）可以避开这个上限");
+              "错误的原因是：“宽.csv” 第 1 行超过 .xls 格式上限 256 列");
     try {
         excel_merge(dir.path()).workbook_csv_merge(1);
         ADD_FAILURE() << "no failure";
@@ -82,7 +82,6 @@ TEST(XlsxOutput, HoldsWhatAnXlsSheetCannot) {
         EXPECT_EQ(e.met().limit, 256u);
         EXPECT_EQ(e.met().file, "宽.csv");
         EXPECT_EQ(e.met().row, 1u);
-        EXPECT_EQ(e.reason(), "错误的原因是：“宽.csv” 第 1 行超过 .xls 格式上限 256 列");
     }
     MergeOptions options;
     options.xlsx = true;
