@@ -116,6 +116,48 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
     engine_detail::count_written(entry, stack, running_rows, drop);
 }
 
+// One batch's data rows judged and its kept rows placed, header rows kept
+// as they are. Apart, so that the merge without row options keeps its own
+// code. `kept_count` counts the rows placed by earlier batches.
+[[gnu::noinline]] void place_judged_batch(const formats::CsvTable& table, std::size_t first,
+                                          engine_detail::FileRows& file, FieldNumbers& parsed,
+                                          std::vector<std::size_t>& kept, std::size_t& kept_count,
+                                          engine_detail::StackPlacement& placement, engine_detail::OutputSheet& sheet,
+                                          std::size_t header, const std::vector<std::string>& header_keys) {
+    // The batch's texts stay where they are until it is placed.
+    file.row().point_to_texts(true);
+    const bool every = file.needs_every_value();
+    kept.clear();
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        const std::size_t at = first + r;
+        if (at + 1 == file.data_start())
+            for (std::size_t c = 0; c < table.row(r).size(); ++c)
+                file.header(static_cast<std::uint32_t>(c), engine_detail::header_key(table.text(table.row(r)[c])));
+        if (at < file.data_start()) {
+            kept.push_back(r);
+            continue;
+        }
+        file.row().clear();
+        const auto fields = table.row(r);
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            engine_detail::CellValue v;
+            if (!parsed.value(fields[c], table.text(fields[c]), v)) continue;
+            file.add(static_cast<std::uint32_t>(c), v);
+            if (!every) break;
+        }
+        if (file.judge() == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
+    }
+    placement.rows(
+        kept_count, kept_count + kept.size(), header, header_keys.size(),
+        [&](std::size_t i) { return table.row(kept[i - kept_count]).size(); },
+        [&](std::size_t, std::size_t c) -> const std::string& { return header_keys[c]; },
+        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
+            const formats::CsvTable::Field& field = table.row(kept[i - kept_count])[c];
+            parsed.write(sheet, field, table.text(field), row, col);
+        });
+    kept_count += kept.size();
+}
+
 }  // namespace
 
 void excel_merge::workbook_csv_merge(int n) {
@@ -179,40 +221,8 @@ void excel_merge::workbook_csv_merge(int n) {
                     });
                 return;
             }
-            // The rules judge each data row; header rows are kept as they are.
-            // The batch's texts stay where they are until it is placed.
-            file->row().point_to_texts(true);
-            const bool every = file->needs_every_value();
             parsed.reset(table, numbers);
-            kept.clear();
-            for (std::size_t r = 0; r < table.row_count(); ++r) {
-                const std::size_t at = first + r;
-                if (at + 1 == file->data_start())
-                    for (std::size_t c = 0; c < table.row(r).size(); ++c)
-                        file->header(static_cast<std::uint32_t>(c),
-                                     engine_detail::header_key(table.text(table.row(r)[c])));
-                if (at < file->data_start()) {
-                    kept.push_back(r);
-                    continue;
-                }
-                file->row().clear();
-                const auto fields = table.row(r);
-                for (std::size_t c = 0; c < fields.size(); ++c) {
-                    engine_detail::CellValue v;
-                    if (!parsed.value(fields[c], table.text(fields[c]), v)) continue;
-                    file->add(static_cast<std::uint32_t>(c), v);
-                    if (!every) break;
-                }
-                if (file->judge() == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
-            }
-            placement->rows(
-                kept_count, kept_count + kept.size(), header, header_keys.size(),
-                [&](std::size_t i) { return table.row(kept[i - kept_count]).size(); }, key,
-                [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
-                    const formats::CsvTable::Field& field = table.row(kept[i - kept_count])[c];
-                    parsed.write(*sheet, field, table.text(field), row, col);
-                });
-            kept_count += kept.size();
+            place_judged_batch(table, first, *file, parsed, kept, kept_count, *placement, *sheet, header, header_keys);
         };
         try {
             formats::read_csv_batches(path, limits, bounds, batch);
