@@ -147,12 +147,22 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
         }
         if (file.judge() == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
     }
+    // A row's fields looked up once for all its cells.
+    std::size_t fields_of = std::numeric_limits<std::size_t>::max();
+    std::span<const formats::CsvTable::Field> fields;
+    const auto row_fields = [&](std::size_t i) {
+        if (i != fields_of) {
+            fields = table.row(kept[i - kept_count]);
+            fields_of = i;
+        }
+        return fields;
+    };
     placement.rows(
         kept_count, kept_count + kept.size(), header, header_keys.size(),
-        [&](std::size_t i) { return table.row(kept[i - kept_count]).size(); },
+        [&](std::size_t i) { return row_fields(i).size(); },
         [&](std::size_t, std::size_t c) -> const std::string& { return header_keys[c]; },
         [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const formats::CsvTable::Field& field = table.row(kept[i - kept_count])[c];
+            const formats::CsvTable::Field& field = row_fields(i)[c];
             parsed.write(sheet, field, table.text(field), row, col);
         });
     kept_count += kept.size();
