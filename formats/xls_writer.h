@@ -15,21 +15,6 @@ inline constexpr std::uint32_t kXlsMaxCols = 256;
 // FORMAT records a workbook may hold, ours for dates among them.
 inline constexpr std::size_t kXlsMaxFormatRecords = 218;
 
-class XlsSheet final : public SheetWriter {
-public:
-    using SheetWriter::write;
-    // Throws std::runtime_error for row > 65535, col > 255 or text over 32767 UTF-16 units.
-    void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) override;
-    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
-    void set_column_width(std::uint32_t col, unsigned chars) override;
-
-    struct Impl;
-    explicit XlsSheet(Impl* impl) : impl_(impl) {}
-
-private:
-    Impl* impl_;
-};
-
 class XlsWorkbook final : public WorkbookWriter {
 public:
     XlsWorkbook();
@@ -37,8 +22,10 @@ public:
     XlsWorkbook(const XlsWorkbook&) = delete;
     XlsWorkbook& operator=(const XlsWorkbook&) = delete;
 
-    XlsSheet& add_sheet(const std::string& name) override;
-    XlsSheet& add_sheet_named_after(std::string_view wanted) override;
+    // The sheet's writes throw std::runtime_error for row > 65535, col > 255
+    // or text over 32767 UTF-16 units.
+    SheetWriter& add_sheet(const std::string& name) override;
+    SheetWriter& add_sheet_named_after(std::string_view wanted) override;
     FormatId number_format(std::string_view code) override;
     void save(const std::string& path) const override;
     const WriterLimits& limits() const override;

@@ -16,23 +16,6 @@ namespace formats {
 inline constexpr std::uint32_t kXlsxMaxRows = 1048576;
 inline constexpr std::uint32_t kXlsxMaxCols = 16384;
 
-class XlsxWorkbook;
-
-class XlsxSheet final : public SheetWriter {
-public:
-    using SheetWriter::write;
-    // Throws std::runtime_error for row > 1048575, col > 16383 or text over 32767 UTF-16 units.
-    void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) override;
-    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
-    void set_column_width(std::uint32_t col, unsigned chars) override;
-
-    struct Impl;
-    explicit XlsxSheet(Impl* impl) : impl_(impl) {}
-
-private:
-    Impl* impl_;
-};
-
 class XlsxWorkbook final : public WorkbookWriter {
 public:
     // `target`: the path save() will be given, whose folder holds the
@@ -43,8 +26,10 @@ public:
     XlsxWorkbook(const XlsxWorkbook&) = delete;
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-    XlsxSheet& add_sheet(const std::string& name) override;
-    XlsxSheet& add_sheet_named_after(std::string_view wanted) override;
+    // The sheet's writes throw std::runtime_error for row > 1048575, col >
+    // 16383 or text over 32767 UTF-16 units.
+    SheetWriter& add_sheet(const std::string& name) override;
+    SheetWriter& add_sheet_named_after(std::string_view wanted) override;
     FormatId number_format(std::string_view code) override;
     void save(const std::string& path) const override;
     const WriterLimits& limits() const override;

@@ -19,21 +19,32 @@
 
 namespace formats {
 
-struct XlsSheet::Impl {
-    Impl(xls_writer::SharedStrings& strings, xls_writer::CellArena& arena) : cells(strings, arena) {}
+namespace {
+
+// One sheet: its cells, whose texts go into the workbook's shared string
+// table, and its column widths.
+class Sheet final : public SheetWriter {
+public:
+    Sheet(xls_writer::SharedStrings& strings, xls_writer::CellArena& arena) : cells(strings, arena) {}
+    using SheetWriter::write;
+    void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) override;
+    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    void set_column_width(std::uint32_t col, unsigned chars) override;
+
     xls_writer::CellStore cells;
     std::vector<std::uint16_t> widths;  // COLINFO units by column, 0 for the default
 };
 
+}  // namespace
+
 struct XlsWorkbook::Impl {
-    struct Sheet {
+    struct Entry {
         std::string name;
-        std::unique_ptr<XlsSheet::Impl> impl;
-        std::unique_ptr<XlsSheet> handle;
+        std::unique_ptr<Sheet> sheet;
     };
     xls_writer::SharedStrings strings;
     xls_writer::CellArena arena;
-    std::vector<Sheet> sheets;
+    std::vector<Entry> sheets;
     SheetNames names;
     xls_writer::NumberFormats formats;
 
@@ -52,12 +63,12 @@ constexpr std::uint64_t kMinStreamSize = 4096;
 void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
                                      const std::vector<xls_writer::SheetLayout>& layouts) const {
     std::uint32_t text_cells = 0;
-    for (const auto& s : sheets) text_cells += s.impl->cells.text_cells();
+    for (const auto& s : sheets) text_cells += s.sheet->cells.text_cells();
     xls_writer::write_globals(out, entries, strings, formats, text_cells);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         // A wrong offset would make every reader miss the sheet.
         if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
-        const auto& sheet = *sheets[i].impl;
+        const auto& sheet = *sheets[i].sheet;
         xls_writer::write_sheet(out, sheet.cells, sheet.widths, layouts[i], i == 0);
     }
     static const std::uint8_t zeros[kMinStreamSize] = {};
@@ -67,21 +78,19 @@ void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vec
 XlsWorkbook::XlsWorkbook() : impl_(std::make_unique<Impl>()) {}
 XlsWorkbook::~XlsWorkbook() = default;
 
-XlsSheet& XlsWorkbook::add_sheet(const std::string& name) {
+SheetWriter& XlsWorkbook::add_sheet(const std::string& name) {
     if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
     impl_->names.add(name);
-    auto impl = std::make_unique<XlsSheet::Impl>(impl_->strings, impl_->arena);
-    auto handle = std::make_unique<XlsSheet>(impl.get());
-    impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
-    return *impl_->sheets.back().handle;
+    impl_->sheets.push_back({name, std::make_unique<Sheet>(impl_->strings, impl_->arena)});
+    return *impl_->sheets.back().sheet;
 }
 
-XlsSheet& XlsWorkbook::add_sheet_named_after(std::string_view wanted) { return add_sheet(impl_->names.free_name(wanted)); }
+SheetWriter& XlsWorkbook::add_sheet_named_after(std::string_view wanted) { return add_sheet(impl_->names.free_name(wanted)); }
 
 void XlsWorkbook::save(const std::string& path) const {
     save::save_atomically(path, [&](std::FILE* file) {
         if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
-        for (auto& s : impl_->sheets) s.impl->cells.settle();
+        for (auto& s : impl_->sheets) s.sheet->cells.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
         std::vector<xls_writer::BoundSheetEntry> entries;
         for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
@@ -92,7 +101,7 @@ void XlsWorkbook::save(const std::string& path) const {
         layouts.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = offset;
-            const auto& sheet = *impl_->sheets[i].impl;
+            const auto& sheet = *impl_->sheets[i].sheet;
             layouts.push_back(xls_writer::sheet_layout(sheet.cells, sheet.widths));
             offset += layouts.back().size;
         }
@@ -113,22 +122,22 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 
 }  // namespace
 
-void XlsSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
+void Sheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
     check_place(row, col);
-    impl_->cells.put(row, col, value, format);
+    cells.put(row, col, value, format);
 }
 
-void XlsSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+void Sheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
     check_place(row, col);
-    impl_->cells.put_text(row, col, utf8);
+    cells.put_text(row, col, utf8);
 }
 
-void XlsSheet::set_column_width(std::uint32_t col, unsigned chars) {
+void Sheet::set_column_width(std::uint32_t col, unsigned chars) {
     if (col >= kXlsMaxCols) return;
     // The widest column Excel shows is 255 characters.
     const std::uint16_t units = xls_writer::column_width_units(std::min(chars, 255u));
-    if (impl_->widths.size() <= col) impl_->widths.resize(col + 1, 0);
-    impl_->widths[col] = units;
+    if (widths.size() <= col) widths.resize(col + 1, 0);
+    widths[col] = units;
 }
 
 FormatId XlsWorkbook::number_format(std::string_view code) { return impl_->formats.xf_of(code); }

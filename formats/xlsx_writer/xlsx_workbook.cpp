@@ -59,37 +59,30 @@ void check_text(std::string_view utf8) {
 
 namespace xlsx_writer {
 
+class Sheet;
+
 // What the sheets of one workbook share.
 struct Shared {
     explicit Shared(std::string target) : spool(std::move(target)) {}
     Spool spool;
     PieceCompressor compressor;
     std::string batch;
-    XlsxSheet::Impl* last_written = nullptr;
+    Sheet* last_written = nullptr;
 };
 
-}  // namespace xlsx_writer
+// One sheet: its rows, made into XML and compressed into the shared spool.
+class Sheet final : public SheetWriter {
+public:
+    explicit Sheet(Shared& book) : book(book), data(book.spool, book.compressor, book.batch) {}
+    using SheetWriter::write;
+    void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) override;
+    void write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) override;
+    void set_column_width(std::uint32_t col, unsigned chars) override;
 
-struct XlsxWorkbook::Impl : xlsx_writer::Shared {
-    using Shared::Shared;
-    struct Sheet {
-        std::string name;
-        std::unique_ptr<XlsxSheet::Impl> impl;
-        std::unique_ptr<XlsxSheet> handle;
-    };
-    std::vector<Sheet> sheets;
-    SheetNames names{".xlsx"};
-    std::vector<std::string> kept;  // the code of cellXfs kFirstKeptXf + i
-    std::unordered_map<std::string, FormatId> xfs;
+    Shared& book;
+    SheetData data;
 
-    void write_package(std::FILE* file);
-};
-
-struct XlsxSheet::Impl {
-    explicit Impl(xlsx_writer::Shared& book) : book(book), data(book.spool, book.compressor, book.batch) {}
-    xlsx_writer::Shared& book;
-    xlsx_writer::SheetData data;
-
+private:
     // Rows of a sheet that a merge has left for the next are compressed
     // before the next is written, so that memory holds one sheet's rows.
     std::string& begin(std::uint32_t row, std::uint32_t col) {
@@ -102,18 +95,32 @@ struct XlsxSheet::Impl {
     }
 };
 
+}  // namespace xlsx_writer
+
+struct XlsxWorkbook::Impl : xlsx_writer::Shared {
+    using Shared::Shared;
+    struct Entry {
+        std::string name;
+        std::unique_ptr<xlsx_writer::Sheet> sheet;
+    };
+    std::vector<Entry> sheets;
+    SheetNames names{".xlsx"};
+    std::vector<std::string> kept;  // the code of cellXfs kFirstKeptXf + i
+    std::unordered_map<std::string, FormatId> xfs;
+
+    void write_package(std::FILE* file);
+};
+
 XlsxWorkbook::XlsxWorkbook(std::string target) : impl_(std::make_unique<Impl>(std::move(target))) {}
 XlsxWorkbook::~XlsxWorkbook() = default;
 
-XlsxSheet& XlsxWorkbook::add_sheet(const std::string& name) {
+SheetWriter& XlsxWorkbook::add_sheet(const std::string& name) {
     impl_->names.add(name);
-    auto impl = std::make_unique<XlsxSheet::Impl>(*impl_);
-    auto handle = std::make_unique<XlsxSheet>(impl.get());
-    impl_->sheets.push_back({name, std::move(impl), std::move(handle)});
-    return *impl_->sheets.back().handle;
+    impl_->sheets.push_back({name, std::make_unique<xlsx_writer::Sheet>(*impl_)});
+    return *impl_->sheets.back().sheet;
 }
 
-XlsxSheet& XlsxWorkbook::add_sheet_named_after(std::string_view wanted) {
+SheetWriter& XlsxWorkbook::add_sheet_named_after(std::string_view wanted) {
     return add_sheet(impl_->names.free_name(wanted));
 }
 
@@ -132,32 +139,32 @@ const WriterLimits& XlsxWorkbook::limits() const {
     return kLimits;
 }
 
-void XlsxSheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
+void xlsx_writer::Sheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
     if (const auto* text = std::get_if<std::string>(&value)) return write_text(row, col, *text);
     if (const auto* date = std::get_if<DateTime>(&value)) {
         if (format == kGeneralFormat)
             format = date->kind == DateKind::Date ? kDateXf : date->kind == DateKind::DateTime ? kDateTimeXf : kTimeXf;
     }
-    std::string& out = impl_->begin(row, col);
+    std::string& out = begin(row, col);
     if (const auto* number = std::get_if<double>(&value)) xlsx_writer::append_number(out, row, col, *number, format);
     else if (const auto* date = std::get_if<DateTime>(&value))
         xlsx_writer::append_number(out, row, col, date->serial, format);
     else if (const auto* flag = std::get_if<bool>(&value)) xlsx_writer::append_bool(out, row, col, *flag);
     else if (const auto* error = std::get_if<CellError>(&value)) xlsx_writer::append_error(out, row, col, error->code);
     // An empty value leaves the cell empty, replacing what it held.
-    impl_->data.done();
+    data.done();
 }
 
-void XlsxSheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
+void xlsx_writer::Sheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
     check_text(utf8);
-    std::string& out = impl_->begin(row, col);
+    std::string& out = begin(row, col);
     xlsx_writer::append_text(out, row, col, utf8);
-    impl_->data.done();
+    data.done();
 }
 
-void XlsxSheet::set_column_width(std::uint32_t col, unsigned chars) {
+void xlsx_writer::Sheet::set_column_width(std::uint32_t col, unsigned chars) {
     if (col >= kXlsxMaxCols) return;
-    impl_->data.set_width(col, chars);
+    data.set_width(col, chars);
 }
 
 namespace {
@@ -245,7 +252,7 @@ void XlsxWorkbook::Impl::write_package(std::FILE* file) {
         "</styleSheet>";
     put_part(zip, compressor, "xl/styles.xml", styles);
 
-    for (std::size_t i = 0; i < sheets.size(); ++i) sheets[i].impl->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
+    for (std::size_t i = 0; i < sheets.size(); ++i) sheets[i].sheet->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
     zip.finish();
 }
 

@@ -127,7 +127,7 @@ namespace {
 // our own writer: python would take long over sheets this size.
 void write_numbers(const std::string& path, std::uint32_t count) {
     formats::XlsWorkbook book;
-    formats::XlsSheet& sheet = book.add_sheet("S");
+    formats::SheetWriter& sheet = book.add_sheet("S");
     for (std::uint32_t r = 0; r < count; ++r) sheet.write(r, 0, static_cast<double>(r + 1));
     book.save(path);
 }

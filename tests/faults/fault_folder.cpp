@@ -47,7 +47,7 @@ void write_csv(const std::string& path, const formats::Rows& rows) {
 
 void write_xls(const std::string& path, const formats::Rows& rows) {
     formats::XlsWorkbook book;
-    formats::XlsSheet& sheet = book.add_sheet("Sheet1");
+    formats::SheetWriter& sheet = book.add_sheet("Sheet1");
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = 0; j < rows[i].size(); ++j)
             sheet.write(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), rows[i][j]);

@@ -50,7 +50,7 @@ const Case kCases[] = {
     {".xls",
      [](const std::string& path) {
          formats::XlsWorkbook book;
-         formats::XlsSheet& sheet = book.add_sheet("S");
+         formats::SheetWriter& sheet = book.add_sheet("S");
          for (std::uint32_t r : {0u, 1u, 3u, 5u}) sheet.write(r, r % 3, static_cast<double>(r));
          book.save(path);
      },

@@ -174,7 +174,7 @@ TEST_P(StreamRecords, FollowExcelsOrderAndIndexTheRows) {
     }
 }
 
-void rows(formats::XlsSheet& s, std::uint32_t from, std::uint32_t to) {
+void rows(formats::SheetWriter& s, std::uint32_t from, std::uint32_t to) {
     for (std::uint32_t r = from; r < to; ++r) {
         s.write(r, 0, static_cast<double>(r) + 0.5);  // NUMBER
         s.write(r, 2, std::string("行") + std::to_string(r));
