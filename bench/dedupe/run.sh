@@ -21,20 +21,7 @@ if [ ! -f "$work/.done" ]; then
   touch "$work/.done"
 fi
 
-# Prints "WALL_SECONDS CPU_SECONDS PEAK_MB" for one run of the command.
-measure() {
-  local report=$work/../tamsorel-bench-dedupe-time.txt
-  /usr/bin/time -o "$report" -f "%e %U %S %M" "$@" >/dev/null 2>"$report.err" || { cat "$report.err" >&2; return 1; }
-  awk '{ printf "%s %.2f %.1f\n", $1, $2 + $3, $4 / 1024 }' "$report"
-}
-best_of_three() {
-  local best="" line
-  for _ in 1 2 3; do
-    line=$(measure "$@")
-    if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
-  done
-  echo "$best"
-}
+source "$root/bench/timing.sh"
 
 printf '%-22s %7s %7s %8s\n' run wall cpu peak_MB
 none=$(best_of_three "$console" "$work" --csv --numbers --xlsx)

@@ -28,26 +28,7 @@ make_folder() {
 make_folder excel 100 100000
 make_folder most 4 10000000
 
-# Prints "WALL_SECONDS CPU_SECONDS" for one run of the command.
-measure() {
-  local report=$work/time.txt
-  if ! /usr/bin/time -o "$report" -f "%e %U %S" "$@" >/dev/null 2>"$work/stderr.txt"; then
-    echo "failed: $*" >&2
-    cat "$work/stderr.txt" >&2
-    return 1
-  fi
-  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$report"
-}
-
-# Best of three by wall time (the machine is shared and noisy).
-best_of_three() {
-  local best="" line
-  for _ in 1 2 3; do
-    line=$(measure "$@")
-    if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
-  done
-  echo "$best"
-}
+source "$root/bench/timing.sh"
 
 one_core=$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')
 printf '%-6s %-18s %10s %10s\n' folder who wall_ms/file cpu_ms/file
@@ -56,7 +37,7 @@ row() {
   shift 2
   files=$(find "$work/$folder" -name '*.xlsx' ! -name '合并表*' | wc -l)
   line=$("$@")
-  echo "$folder $who $line $files" | awk '{ printf "%-6s %-18s %10.0f %10.0f\n", $1, $2, $3 * 1000 / $5, $4 * 1000 / $5 }'
+  echo "$folder $who $line $files" | awk '{ printf "%-6s %-18s %10.0f %10.0f\n", $1, $2, $3 * 1000 / $6, $4 * 1000 / $6 }'
 }
 for folder in excel most; do
   merge=("$work/$folder" --xls --password "$password")

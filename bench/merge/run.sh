@@ -24,26 +24,7 @@ for kind in xlsx xls csv; do
 done
 mkdir -p "$work/peer"
 
-# Prints "WALL_SECONDS CPU_SECONDS PEAK_KB" for one run of the command.
-measure() {
-  local report=$work/time.txt
-  if ! /usr/bin/time -o "$report" -f "%e %U %S %M" "$@" >/dev/null 2>"$work/stderr.txt"; then
-    echo "failed: $*" >&2
-    cat "$work/stderr.txt" >&2
-    return 1
-  fi
-  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$report"
-}
-
-# Best of three for us (the machine is shared and noisy), one run for the peer.
-best_of_three() {
-  local best="" line
-  for _ in 1 2 3; do
-    line=$(measure "$@")
-    if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
-  done
-  echo "$best"
-}
+source "$root/bench/timing.sh"
 
 largest_input() { find "$1" -maxdepth 1 -type f ! -name '合并表.xls' ! -name .done -printf '%s\n' | sort -n | tail -1; }
 
@@ -58,10 +39,10 @@ run_case() {
   out_bytes=$(stat -c %s "$folder/合并表.xls")
   in_bytes=$(largest_input "$folder")
   echo "$label $ours $peer $out_bytes $in_bytes" | awk '{
-    l=$1; ow=$2; oc=$3; kb=$4; pw=$5; pc=$6; ob=$8; ib=$9; base=ob+ib;
+    l=$1; ow=$2; oc=$3; mb=$4; pw=$5; pc=$6; ob=$8; ib=$9; base=ob+ib;
     if (ow <= 0) ow = 0.005; if (oc <= 0) oc = 0.005;
     printf "%-12s %7.2f %7.2f %6.1fx | %7.2f %7.2f %6.1fx | %8.1f %9.1f %5.2fx\n",
-           l, ow, pw, pw/ow, oc, pc, pc/oc, kb/1024, base/1048576, kb*1024/base }'
+           l, ow, pw, pw/ow, oc, pc, pc/oc, mb, base/1048576, mb*1048576/base }'
 }
 
 run_case stack-xlsx --xls stack xlsx

@@ -296,28 +296,33 @@ TEST(ConsoleArguments, OptionsTogetherOnOneFolder) {
     EXPECT_EQ(sheets[1].rows.at(1), (formats::Row{0.5, std::string("梨"), 2000.0}));
 }
 
+// Two month folders, the second with a link back up the tree, and the
+// workbooks that `script` (python3 with openpyxl, given the folder as
+// sys.argv[1]) saves in them.
+void month_books(const TempDir& dir, const std::string& script) {
+    std::filesystem::create_directories(formats::to_path(dir / "01月"));
+    std::filesystem::create_directories(formats::to_path(dir / "02月"));
+    std::filesystem::create_directory_symlink("..", formats::to_path(dir / "02月/回到上级"));
+    int status = 0;
+    const std::string made = testing_support::run_command("/usr/bin/python3 -c " + testing_support::shell_quote(script) +
+                                                              " " + testing_support::shell_quote(dir.path()) + " 2>&1",
+                                                          &status);
+    ASSERT_EQ(status, 0) << made;
+}
+
 // The sheet and folder options together: a folder per month, workbooks with
 // the wanted sheet among others (or without it), and a link back up the tree.
 TEST(ConsoleArguments, SheetAndFolderOptionsTogether) {
     SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
-    std::filesystem::create_directories(formats::to_path(dir / "01月"));
-    std::filesystem::create_directories(formats::to_path(dir / "02月"));
-    std::filesystem::create_directory_symlink("..", formats::to_path(dir / "02月/回到上级"));
-    int status = 0;
-    const std::string made = testing_support::run_command(
-        "/usr/bin/python3 -c " +
-            testing_support::shell_quote(
-                "import openpyxl, sys\n"
-                "for path, sheets in (('01月/北京.xlsx', ['封面', '明细']), ('02月/上海.xlsx', ['明细', '备注']),\n"
-                "                     ('02月/说明.xlsx', ['说明'])):\n"
-                "    b = openpyxl.Workbook(); b.remove(b.active)\n"
-                "    for name in sheets:\n"
-                "        s = b.create_sheet(name); s.append(['名称']); s.append([path + ':' + name])\n"
-                "    b.save(sys.argv[1] + '/' + path)\n") +
-            " " + testing_support::shell_quote(dir.path()) + " 2>&1",
-        &status);
-    ASSERT_EQ(status, 0) << made;
+    ASSERT_NO_FATAL_FAILURE(month_books(dir,
+        "import openpyxl, sys\n"
+        "for path, sheets in (('01月/北京.xlsx', ['封面', '明细']), ('02月/上海.xlsx', ['明细', '备注']),\n"
+        "                     ('02月/说明.xlsx', ['说明'])):\n"
+        "    b = openpyxl.Workbook(); b.remove(b.active)\n"
+        "    for name in sheets:\n"
+        "        s = b.create_sheet(name); s.append(['名称']); s.append([path + ':' + name])\n"
+        "    b.save(sys.argv[1] + '/' + path)\n"));
 
     const Outcome named = console(
         {dir.path(), "--xls", "--recursive", "--sheet", "明细", "--skip-missing-sheet", "--source-column", "--xlsx"});
@@ -367,27 +372,18 @@ TEST(ConsoleArguments, RowOptionsTogetherOnOneFolder) {
 TEST(ConsoleArguments, EveryOptionTogetherOnOneFolder) {
     SKIP_WITHOUT_PYTHON_READERS();
     TempDir dir;
-    std::filesystem::create_directories(formats::to_path(dir / "01月"));
-    std::filesystem::create_directories(formats::to_path(dir / "02月"));
-    std::filesystem::create_directory_symlink("..", formats::to_path(dir / "02月/回到上级"));
-    int status = 0;
-    const std::string made = testing_support::run_command(
-        "/usr/bin/python3 -c " +
-            testing_support::shell_quote(
-                "import openpyxl, sys\n"
-                "books = {'01月/北京.xlsx': {'销售': [['名称', '金额'], ['苹果', 10], ['梨', 5], ['合计', 15]],\n"
-                "                            '退货': [['名称', '金额'], ['苹果', -2]]},\n"
-                "         '02月/上海.xlsx': {'销售': [['金额', '名称'], [5, '梨'], [7, '桃'], [None, ' 小计 ']],\n"
-                "                            '退货': [['金额', '名称'], [-2, '苹果']]}}\n"
-                "for path, sheets in books.items():\n"
-                "    b = openpyxl.Workbook(); b.remove(b.active)\n"
-                "    for name, rows in sheets.items():\n"
-                "        s = b.create_sheet(name)\n"
-                "        for row in rows: s.append(row)\n"
-                "    b.save(sys.argv[1] + '/' + path)\n") +
-            " " + testing_support::shell_quote(dir.path()) + " 2>&1",
-        &status);
-    ASSERT_EQ(status, 0) << made;
+    ASSERT_NO_FATAL_FAILURE(month_books(dir,
+        "import openpyxl, sys\n"
+        "books = {'01月/北京.xlsx': {'销售': [['名称', '金额'], ['苹果', 10], ['梨', 5], ['合计', 15]],\n"
+        "                            '退货': [['名称', '金额'], ['苹果', -2]]},\n"
+        "         '02月/上海.xlsx': {'销售': [['金额', '名称'], [5, '梨'], [7, '桃'], [None, ' 小计 ']],\n"
+        "                            '退货': [['金额', '名称'], [-2, '苹果']]}}\n"
+        "for path, sheets in books.items():\n"
+        "    b = openpyxl.Workbook(); b.remove(b.active)\n"
+        "    for name, rows in sheets.items():\n"
+        "        s = b.create_sheet(name)\n"
+        "        for row in rows: s.append(row)\n"
+        "    b.save(sys.argv[1] + '/' + path)\n"));
 
     const Outcome o = console({dir.path(), "--xls", "--recursive", "--all-sheets", "--source-column", "--align-headers",
                                "--keep-formats", "--numbers", "--drop-totals", "--dedupe", "--report"});

@@ -5,10 +5,12 @@
 
 #include "formats/csv_reader.h"
 #include "support/temp_dir.h"
+#include "support/utf16_bytes.h"
 #include "support/failure_of.h"
 
 using formats::Rows;
 using testing_support::TempDir;
+using testing_support::utf16_bytes;
 using testing_support::write_file;
 
 namespace {
@@ -24,17 +26,6 @@ Rows text_rows(std::initializer_list<std::initializer_list<const char*>> rows) {
 }
 
 using testing_support::failure_of;
-
-// UTF-16 with its byte-order mark, as Excel's "Unicode text" saves it.
-std::string utf16(const std::u16string& text, bool big_endian) {
-    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : text) {
-        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += big_endian ? hi : lo;
-        out += big_endian ? lo : hi;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -91,8 +82,8 @@ TEST(CsvRead, DecodesEachEncodingFilesComeIn) {
         {"gbk.csv", "\xD0\xD5\xC3\xFB,\xBD\xF0\xB6\xEE\r\n\xD5\xC5\xC8\xFD,007\r\n"},
         {"bom.csv", "\xEF\xBB\xBF姓名,金额\r\n张三,007\r\n"},
         {"utf8.csv", "姓名,金额\n张三,007\n"},
-        {"utf16le.csv", utf16(u"姓名,金额\r\n张三,007\r\n", false)},
-        {"utf16be.csv", utf16(u"姓名,金额\r\n张三,007\r\n", true)},
+        {"utf16le.csv", utf16_bytes(u"姓名,金额\r\n张三,007\r\n", false)},
+        {"utf16be.csv", utf16_bytes(u"姓名,金额\r\n张三,007\r\n", true)},
     };
     for (const auto& f : files) {
         write_file(dir / f.name, f.bytes);
@@ -126,7 +117,7 @@ TEST(CsvRead, FailuresNameFileAndLine) {
         {"quote.csv", "a\n\"b\n", "“quote.csv” 第 2 行开始的带引号字段"},
         // Half a four-byte sequence, and half a UTF-16 character at the end.
         {"cut.csv", "a\n\x95\x32\n", "“cut.csv” 第 2 行含有 GBK 无法解码的字节"},
-        {"odd.csv", utf16(u"a,b", false) + "x", "“odd.csv” 是 UTF-16 文本，但最后一个字符不完整"},
+        {"odd.csv", utf16_bytes(u"a,b", false) + "x", "“odd.csv” 是 UTF-16 文本，但最后一个字符不完整"},
     };
     for (const auto& c : cases) {
         write_file(dir / c.name, c.bytes);

@@ -13,23 +13,15 @@
 #include "formats/csv_reader.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
+#include "support/utf16_bytes.h"
 
 using formats::Rows;
 using testing_support::failure_of;
 using testing_support::TempDir;
+using testing_support::utf16_bytes;
 using testing_support::write_file;
 
 namespace {
-
-std::string utf16(const std::u16string& text, bool big_endian) {
-    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : text) {
-        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += big_endian ? hi : lo;
-        out += big_endian ? lo : hi;
-    }
-    return out;
-}
 
 // The rows of `path` read in batches of `window` bytes, checking that the
 // batches follow each other and that the first holds `first_batch` records.
@@ -70,8 +62,8 @@ TEST(CsvWindows, EveryWindowEdgeReadsAsTheWholeText) {
         {"late_gbk.csv", "\xC3\xA9,x\n" + std::string(30, 'y') + "\n\xD5\xC5\n"},
         {"bom.csv", "\xEF\xBB\xBF姓名,𠀀金额\r\n\"张\r\n三\",007\n" + quoting},
         {"utf8.csv", "姓名,𠀀金额\n\"张\"\"三\",é\n" + quoting},
-        {"utf16le.csv", utf16(u"姓名,\U00020000金额\r\n\"张\r\n三\",\"\"\"x\"\n", false)},
-        {"utf16be.csv", utf16(u"姓名,\U00020000金额\r\n\"张\r\n三\",\"\"\"x\"\n", true)},
+        {"utf16le.csv", utf16_bytes(u"姓名,\U00020000金额\r\n\"张\r\n三\",\"\"\"x\"\n", false)},
+        {"utf16be.csv", utf16_bytes(u"姓名,\U00020000金额\r\n\"张\r\n三\",\"\"\"x\"\n", true)},
         {"empty.csv", ""},
         {"bom_only.csv", "\xEF\xBB\xBF"},
     };
@@ -121,7 +113,7 @@ TEST(CsvWindows, FailuresNameTheSameLineWhateverTheWindow) {
          "a\r\n\r\xE4\xB8\n",
          "“bom.csv” 第 3 行含有 UTF-8 无法解码的字节"},
         {"quote.csv", "a\n\"b\n\"\"", "“quote.csv” 第 2 行开始的带引号字段直到文件末尾都没有结束引号"},
-        {"odd.csv", utf16(u"a,\U00020000", false) + "x", "“odd.csv” 是 UTF-16 文本，但最后一个字符不完整"},
+        {"odd.csv", utf16_bytes(u"a,\U00020000", false) + "x", "“odd.csv” 是 UTF-16 文本，但最后一个字符不完整"},
     };
     for (const auto& c : cases) {
         write_file(dir / c.name, c.bytes);
