@@ -17,14 +17,18 @@
 namespace {
 
 // Every field is written as text, except that an empty field leaves its cell
-// empty, as when a spreadsheet program opens the file, and that with
-// `numbers` a field that reads as a plain number becomes one.
+// empty, as when a spreadsheet program opens the file, and that a field read
+// as a plain number (`number`, with the option numbers) becomes one.
+void put_field(engine_detail::OutputSheet& sheet, std::string_view text, std::optional<double> number,
+               std::uint32_t row, std::uint32_t col) {
+    if (number) return sheet.write(row, col, *number);
+    if (!text.empty()) sheet.text(row, col, text);
+}
+
 void write_field(engine_detail::OutputSheet& sheet, std::string_view text, bool numbers, std::uint32_t row,
                  std::uint32_t col) {
     if (text.empty()) return;
-    if (numbers)
-        if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
-    sheet.text(row, col, text);
+    put_field(sheet, text, numbers ? formats::plain_number(text) : std::nullopt, row, col);
 }
 
 // The stacking rule applied to a CSV file's records held whole.
@@ -73,9 +77,7 @@ public:
     // Writes a field as write_field() does, with its number read once.
     void write(engine_detail::OutputSheet& sheet, const formats::CsvTable::Field& field, std::string_view text,
                std::uint32_t row, std::uint32_t col) {
-        if (text.empty()) return;
-        if (const std::optional<double> x = of(field, text)) return sheet.write(row, col, *x);
-        sheet.text(row, col, text);
+        if (!text.empty()) put_field(sheet, text, of(field, text), row, col);
     }
 
 private:
@@ -137,15 +139,13 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
             kept.push_back(r);
             continue;
         }
-        file.row().clear();
         const auto fields = table.row(r);
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            engine_detail::CellValue v;
-            if (!parsed.value(fields[c], table.text(fields[c]), v)) continue;
-            file.add(static_cast<std::uint32_t>(c), v);
-            if (!every) break;
-        }
-        if (file.judge() == engine_detail::FileRows::Verdict::Keep) kept.push_back(r);
+        if (engine_detail::keeps(
+                file, r, every, [&](std::size_t) { return fields.size(); },
+                [&](std::size_t, std::size_t c, engine_detail::CellValue& v) {
+                    return parsed.value(fields[c], table.text(fields[c]), v);
+                }))
+            kept.push_back(r);
     }
     // A row's fields looked up once for all its cells.
     std::size_t fields_of = std::numeric_limits<std::size_t>::max();
@@ -205,7 +205,9 @@ void excel_merge::workbook_csv_merge(int n) {
         std::size_t kept_count = 0, records = 0;
         std::vector<std::size_t> kept;  // the batch's kept rows
         FieldNumbers parsed;
-        const auto key = [&](std::size_t, std::size_t c) { return header_keys[c]; };
+        const auto key = [&](std::size_t, std::size_t c) -> const std::string& { return header_keys[c]; };
+        // The header rows the rules do not judge: those the first file keeps, else those the stacking drops.
+        const auto data_start = [&] { return running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop; };
 
         const auto batch = [&](const formats::CsvTable& table, std::size_t first) {
             if (records == 0) {
@@ -213,13 +215,13 @@ void excel_merge::workbook_csv_merge(int n) {
                                               ? table.row_count()
                                               : std::numeric_limits<std::size_t>::max();
                 drop = engine_detail::header_rows_to_drop(count, n, running_rows);
-                header = std::min(count, static_cast<std::size_t>(std::max(n, 1))) - 1;
+                header = engine_detail::header_row(count, n);
                 if (header < table.row_count())
                     for (const formats::CsvTable::Field f : table.row(header))
                         header_keys.push_back(engine_detail::header_key(table.text(f)));
                 placement.emplace(*stack, path, drop);
                 if (judged)
-                    file.emplace(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : drop, entry);
+                    file.emplace(*rules, data_start(), entry);
             }
             records = first + table.row_count();
             if (!judged) {
@@ -245,7 +247,7 @@ void excel_merge::workbook_csv_merge(int n) {
         }
         if (placement) placement->finish();
         if (judged) {
-            if (!file) file.emplace(*rules, running_rows == 0 ? static_cast<std::size_t>(std::max(n, 0)) : 0, entry);
+            if (!file) file.emplace(*rules, data_start(), entry);
             file->finish(records);
             engine_detail::count_written(entry, *stack, running_rows, drop);
         }

@@ -19,6 +19,20 @@
 
 namespace engine_detail {
 
+// Whether data row `r` is kept: judged by its values (`width` and `value` as
+// for kept_rows()), only the first of them unless `every` one counts.
+template <class Width, class Value>
+bool keeps(FileRows& rows, std::size_t r, bool every, Width width, Value value) {
+    rows.row().clear();
+    for (std::size_t c = 0; c < width(r); ++c) {
+        CellValue v;
+        if (!value(r, c, v)) continue;
+        rows.add(static_cast<std::uint32_t>(c), v);
+        if (!every) break;
+    }
+    return rows.judge() == FileRows::Verdict::Keep;
+}
+
 // The rows kept out of `count`: every one before FileRows::data_start(), the
 // last of which names the columns, then each data row `rows` keeps.
 // `width(r)` is row r's cell count, `value(r, c, v)` sets `v` to cell c's
@@ -33,16 +47,8 @@ std::vector<std::size_t> kept_rows(FileRows& rows, std::size_t count, Width widt
     std::vector<std::size_t> kept(start);
     std::iota(kept.begin(), kept.end(), std::size_t{0});
     const bool every = rows.needs_every_value();
-    for (std::size_t r = start; r < count; ++r) {
-        rows.row().clear();
-        for (std::size_t c = 0; c < width(r); ++c) {
-            CellValue v;
-            if (!value(r, c, v)) continue;
-            rows.add(static_cast<std::uint32_t>(c), v);
-            if (!every) break;
-        }
-        if (rows.judge() == FileRows::Verdict::Keep) kept.push_back(r);
-    }
+    for (std::size_t r = start; r < count; ++r)
+        if (keeps(rows, r, every, width, value)) kept.push_back(r);
     rows.finish(count);
     return kept;
 }

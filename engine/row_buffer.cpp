@@ -18,11 +18,11 @@ typename RowBuffer<Next>::Route RowBuffer<Next>::route(std::uint32_t row, std::u
         to = row;
         return Route::Pass;
     }
-    if (holding_ && row > row_) {
+    if (holding() && row > row_) {
         flush();
         return Route::Hold;
     }
-    if (!holding_ && row >= next_) return Route::Hold;
+    if (!holding() && row >= next_) return Route::Hold;
     // A value for a row judged already, which readers of odd files send: it
     // follows the row's verdict.
     const auto at = std::lower_bound(left_out_.begin(), left_out_.end(), row);
@@ -35,8 +35,7 @@ typename RowBuffer<Next>::Route RowBuffer<Next>::route(std::uint32_t row, std::u
 template <class Next>
 void RowBuffer<Next>::hold(std::uint32_t row, std::uint32_t col, const CellValue& value, Given given,
                            std::uint32_t at, std::uint32_t size, const char* code) {
-    if (!holding_) {
-        holding_ = true;
+    if (!holding()) {
         row_ = row;
         held_ = row;
         rows_.row().clear();
@@ -59,8 +58,7 @@ void RowBuffer<Next>::hold_field(std::uint32_t row, std::uint32_t col, std::stri
 
 template <class Next>
 void RowBuffer<Next>::flush() {
-    if (!holding_) return;
-    holding_ = false;
+    if (!holding()) return;
     held_ = UINT64_MAX;
     next_ = row_ + 1;
     if (rows_.judge() == FileRows::Verdict::Keep) {
@@ -88,7 +86,6 @@ void RowBuffer<Next>::cell(std::uint32_t row, std::uint32_t col, formats::Cell&&
 template <class Next>
 void RowBuffer<Next>::cell_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value) {
     std::uint32_t to;
-    if (held_row(row)) return hold(row, col, value_of(value), Given::Cell);
     switch (route(row, col, to)) {
         case Route::Hold: return hold(row, col, value_of(value), Given::Cell);
         case Route::Drop: return;

@@ -38,6 +38,7 @@ private:
     // the row it moves to.
     Route route(std::uint32_t row, std::uint32_t col, std::uint32_t& to);
     bool held_row(std::uint32_t row) const { return row == held_; }
+    bool holding() const { return held_ != UINT64_MAX; }
     void hold(std::uint32_t row, std::uint32_t col, const CellValue& value, Given given, std::uint32_t at = 0,
               std::uint32_t size = 0, const char* code = nullptr);
     void hold_field(std::uint32_t row, std::uint32_t col, std::string_view utf8);
@@ -51,7 +52,6 @@ private:
     FileRows& rows_;
     bool numbers_;
     std::size_t rows_read_ = 0;
-    bool holding_ = false;
     std::uint32_t row_ = 0;   // the row held
     std::uint64_t held_ = UINT64_MAX;  // row_ while holding: one comparison per value
     std::uint32_t next_ = 0;  // rows before it are judged

@@ -113,12 +113,9 @@ std::pair<std::uint64_t, std::uint64_t> JudgedRow::hash() {
             if (v->kind == CellValue::Kind::Text) {
                 sorted_.insert(sorted_.end(), bytes_.data() + from, bytes_.data() + v->at + v->size);
             } else {
-                char head[13];
-                std::memcpy(head, &v->id, 4);
-                head[4] = static_cast<char>(v->kind);
-                const double x = v->number + 0.0;
-                std::memcpy(head + 5, &x, 8);
-                sorted_.insert(sorted_.end(), head, head + 13);
+                char head[kNumberBytes];
+                put_number(head, v->id, v->kind, v->number);
+                sorted_.insert(sorted_.end(), head, head + kNumberBytes);
             }
         }
         bytes = {sorted_.data(), sorted_.size()};

@@ -128,18 +128,23 @@ public:
             used_ += n;
         }
     }
+    // How a number lies in the bytes a row is hashed by: its output column,
+    // its kind, and the value, -0 folded into 0.
+    static constexpr std::size_t kNumberBytes = 13;
+    static void put_number(char* p, std::uint32_t id, CellValue::Kind kind, double number) {
+        std::memcpy(p, &id, 4);
+        p[4] = static_cast<char>(kind);
+        // -0 shows and sums as 0, and -0 + 0 is 0.
+        const double x = number + 0.0;
+        std::memcpy(p + 5, &x, 8);
+    }
     // `at`, `size` and `code` as Value holds them.
     [[gnu::always_inline]] void add_number(std::uint32_t col, std::uint32_t id, CellValue::Kind kind, double number, Given given,
                     std::uint32_t at, std::uint32_t size, const char* code) {
-        Value& v = next_value(col, id, lay_out_ ? 13 : 0);
+        Value& v = next_value(col, id, lay_out_ ? kNumberBytes : 0);
         if (lay_out_) {
-            char* const p = bytes_.data() + used_;
-            std::memcpy(p, &id, 4);
-            p[4] = static_cast<char>(kind);
-            // -0 shows and sums as 0, and -0 + 0 is 0.
-            const double x = number + 0.0;
-            std::memcpy(p + 5, &x, 8);
-            used_ += 13;
+            put_number(bytes_.data() + used_, id, kind, number);
+            used_ += kNumberBytes;
         }
         v = {col, id, kind, given, size, {at}, number};
         if (given == Given::Formatted) v.data = code;

@@ -1,5 +1,6 @@
 #pragma once
 // Writing a file's rows onto an output sheet, within what the output's sheet holds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -39,6 +40,12 @@ std::string cell_failure(const std::string& path, std::size_t r, std::size_t c, 
 // has been written (`running_rows` 0), else the first `n` for n >= 0 and all
 // but the last |n| for n < 0.
 std::size_t header_rows_to_drop(std::size_t count, int n, long long running_rows);
+// The row of a file of `count` rows whose texts head its columns: the last
+// of its `n` header rows (the first row when n < 1). Wraps to SIZE_MAX for an
+// empty file.
+inline std::size_t header_row(std::size_t count, int n) {
+    return std::min(count, static_cast<std::size_t>(std::max(n, 1))) - 1;
+}
 
 // The rows a file may have, counting those the stacking rule drops, when
 // `running_rows` of the sheet are taken: a reader stops at the first row

@@ -277,7 +277,7 @@ void Stack::place(const std::string& path, std::size_t count, std::size_t first,
                   WriteCell write_cell) {
     if (first >= count) return;
     StackPlacement placement(*this, path, first);
-    const std::size_t header = std::min(count, static_cast<std::size_t>(std::max(n_, 1))) - 1;
+    const std::size_t header = header_row(count, n_);
     placement.rows(first, count, header, align_ ? width(header) : 0, width, key, write_cell);
     placement.finish();
 }

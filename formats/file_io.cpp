@@ -111,11 +111,14 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
 struct Stamp {
     std::uint64_t v[3];
 };
+Stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
+             info.ftLastWriteTime.dwLowDateTime}};
+}
 Stamp stamp_of(HANDLE h, const std::string& path) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(h, &info)) throw read_error(path, ::GetLastError());
-    return {{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
-             info.ftLastWriteTime.dwLowDateTime}};
+    return stamp_from(info);
 }
 #else
 std::runtime_error cannot_open(const std::string& path, int err) {
@@ -190,11 +193,14 @@ std::string read_file(const std::filesystem::path& p, const std::string& path, s
 struct Stamp {
     std::uint64_t v[3];
 };
+Stamp stamp_from(const struct stat& st) {
+    return {{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+             static_cast<std::uint64_t>(st.st_mtim.tv_nsec)}};
+}
 Stamp stamp_of(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw read_error(path, errno);
-    return {{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
-             static_cast<std::uint64_t>(st.st_mtim.tv_nsec)}};
+    return stamp_from(st);
 }
 #endif
 
@@ -224,7 +230,7 @@ InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(pat
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw is_a_folder(path);
         if (::GetFileType(h) != FILE_TYPE_DISK)
             throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
-        const Stamp s = stamp_of(h, path);
+        const Stamp s = stamp_from(info);
         if (s.v[0] > max_bytes) throw too_large(path, max_bytes);
         std::copy(s.v, s.v + 3, stamp_);
     } catch (...) {
@@ -267,7 +273,7 @@ InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(pat
         if (!S_ISREG(st.st_mode)) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
         if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) throw too_large(path, max_bytes);
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-        const Stamp s = stamp_of(fd_, path);
+        const Stamp s = stamp_from(st);
         std::copy(s.v, s.v + 3, stamp_);
     } catch (...) {
         ::close(fd_);

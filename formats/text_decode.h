@@ -44,6 +44,8 @@ inline std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) 
 }
 
 bool is_valid_utf8(std::string_view bytes);
+// How far `bytes` is valid UTF-8 from its start.
+std::size_t utf8_valid_up_to(std::string_view bytes);
 
 // Drops every byte sequence that is not valid UTF-8.
 std::string utf8_lossy(std::string_view bytes);

@@ -79,4 +79,14 @@ bool all_below_256(const char16_t* units, std::size_t n) {
     return high <= 0xFF;
 }
 
+std::size_t utf16_length(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xC0) != 0x80) ++n;  // a character starts here
+        if (b >= 0xF0) ++n;           // beyond the BMP: a surrogate pair
+    }
+    return n;
+}
+
 }  // namespace formats

@@ -21,4 +21,8 @@ struct Utf16Shape {
 };
 Utf16Shape utf16_shape(std::string_view utf8);
 
+// UTF-16 code units of valid `utf8`, as Excel counts a text's length: one per
+// character, two beyond the BMP. Counted from the lead bytes alone.
+std::size_t utf16_length(std::string_view utf8);
+
 }  // namespace formats

@@ -66,27 +66,6 @@ std::string decode_text_file(std::string_view bytes, const std::string& path) {
 
 namespace {
 
-// Where valid UTF-8 ends in `s`.
-std::size_t utf8_valid_up_to(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        // Markup and numbers are ASCII: eight such bytes are checked at once.
-        if (s.size() - i >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, sizeof w);
-            if ((w & 0x8080808080808080u) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        char32_t cp;
-        const std::size_t n = decode_utf8(s, i, cp);
-        if (n == 0) break;
-        i += n;
-    }
-    return i;
-}
-
 enum class Encoding { Utf8, Gb18030, Utf16Le, Utf16Be };
 
 // Bytes of the file read and not yet decoded, in a buffer that only grows,

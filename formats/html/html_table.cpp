@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/utf16.h"
 #include "formats/markup/html_feed.h"
 
 namespace formats {
@@ -67,13 +68,7 @@ public:
     bool passes(std::size_t units) const {
         std::string_view t = text_;
         trim(t);
-        std::size_t n = 0;
-        for (const char c : t) {
-            const auto b = static_cast<unsigned char>(c);
-            n += (b & 0xC0) != 0x80;
-            n += b >= 0xF0;
-        }
-        return n > units;
+        return utf16_length(t) > units;
     }
     std::size_t size() const { return text_.size(); }
 

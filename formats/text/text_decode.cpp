@@ -39,8 +39,9 @@ std::string iconv_name(int codepage) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
+std::size_t utf8_valid_up_to(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
         // Markup and numbers are ASCII: eight such bytes are checked at once.
         if (bytes.size() - i >= 8) {
             std::uint64_t w;
@@ -51,11 +52,13 @@ bool is_valid_utf8(std::string_view bytes) {
             }
         }
         const std::size_t n = utf8_sequence(bytes, i);
-        if (n == 0) return false;
+        if (n == 0) break;
         i += n;
     }
-    return true;
+    return i;
 }
+
+bool is_valid_utf8(std::string_view bytes) { return utf8_valid_up_to(bytes) == bytes.size(); }
 
 std::string utf8_lossy(std::string_view bytes) {
     std::string out;

@@ -153,14 +153,5 @@ void append_error(std::string& out, std::uint32_t row, std::uint32_t col, ErrorC
 void append_escaped(std::string& out, std::string_view utf8) { escape(out, utf8, false); }
 void append_attribute(std::string& out, std::string_view utf8) { escape(out, utf8, true); }
 
-std::size_t utf16_length(std::string_view utf8) {
-    std::size_t n = 0;
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b & 0xC0) != 0x80) ++n;  // a character starts here
-        if (b >= 0xF0) ++n;           // beyond the BMP: a surrogate pair
-    }
-    return n;
-}
 
 }  // namespace formats::xlsx_writer

@@ -26,7 +26,4 @@ void append_escaped(std::string& out, std::string_view utf8);
 // The same for an attribute value in double quotes.
 void append_attribute(std::string& out, std::string_view utf8);
 
-// UTF-16 code units of `utf8`, as Excel counts a text's length.
-std::size_t utf16_length(std::string_view utf8);
-
 }  // namespace formats::xlsx_writer

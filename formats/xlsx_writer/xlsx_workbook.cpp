@@ -10,6 +10,7 @@
 
 #include "formats/save/atomic_save.h"
 #include "formats/sheet_name.h"
+#include "formats/utf16.h"
 #include "formats/xlsx_writer.h"
 #include "formats/xlsx_writer/cell_xml.h"
 #include "formats/xlsx_writer/deflate_piece.h"
@@ -51,7 +52,7 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 }
 
 void check_text(std::string_view utf8) {
-    if (utf8.size() > kMaxTextUnits && xlsx_writer::utf16_length(utf8) > kMaxTextUnits)
+    if (utf8.size() > kMaxTextUnits && utf16_length(utf8) > kMaxTextUnits)
         throw std::runtime_error("文本长度超过 .xlsx 格式上限 32767 个字符");
 }
 
@@ -127,7 +128,7 @@ SheetWriter& XlsxWorkbook::add_sheet_named_after(std::string_view wanted) {
 FormatId XlsxWorkbook::number_format(std::string_view code) {
     if (is_general(code)) return kGeneralFormat;
     if (const auto it = impl_->xfs.find(std::string(code)); it != impl_->xfs.end()) return it->second;
-    if (impl_->kept.size() >= kMaxKeptFormats || xlsx_writer::utf16_length(code) > kMaxCodeUnits) return kGeneralFormat;
+    if (impl_->kept.size() >= kMaxKeptFormats || utf16_length(code) > kMaxCodeUnits) return kGeneralFormat;
     impl_->kept.emplace_back(code);
     const auto xf = static_cast<FormatId>(kFirstKeptXf + impl_->kept.size() - 1);
     impl_->xfs.emplace(code, xf);
