@@ -17,18 +17,14 @@
 namespace {
 
 // Every field is written as text, except that an empty field leaves its cell
-// empty, as when a spreadsheet program opens the file, and that a field read
-// as a plain number (`number`, with the option numbers) becomes one.
-void put_field(engine_detail::OutputSheet& sheet, std::string_view text, std::optional<double> number,
-               std::uint32_t row, std::uint32_t col) {
-    if (number) return sheet.write(row, col, *number);
-    if (!text.empty()) sheet.text(row, col, text);
-}
-
+// empty, as when a spreadsheet program opens the file, and that with
+// `numbers` a field that reads as a plain number becomes one.
 void write_field(engine_detail::OutputSheet& sheet, std::string_view text, bool numbers, std::uint32_t row,
                  std::uint32_t col) {
     if (text.empty()) return;
-    put_field(sheet, text, numbers ? formats::plain_number(text) : std::nullopt, row, col);
+    if (numbers)
+        if (const std::optional<double> v = formats::plain_number(text)) return sheet.write(row, col, *v);
+    sheet.text(row, col, text);
 }
 
 // The stacking rule applied to a CSV file's records held whole.
@@ -77,7 +73,9 @@ public:
     // Writes a field as write_field() does, with its number read once.
     void write(engine_detail::OutputSheet& sheet, const formats::CsvTable::Field& field, std::string_view text,
                std::uint32_t row, std::uint32_t col) {
-        if (!text.empty()) put_field(sheet, text, of(field, text), row, col);
+        if (text.empty()) return;
+        if (const std::optional<double> x = of(field, text)) return sheet.write(row, col, *x);
+        sheet.text(row, col, text);
     }
 
 private:
