@@ -6,8 +6,7 @@
 namespace engine_detail {
 
 Output::Output(bool xlsx, const std::string& target) {
-    if (xlsx) book_ = std::make_unique<formats::XlsxWorkbook>(target);
-    else book_ = std::make_unique<formats::XlsWorkbook>();
+    book_ = xlsx ? formats::make_xlsx_workbook(target) : formats::make_xls_workbook();
 }
 
 OutputSheet& Output::add_sheet(const std::string& name) {

@@ -11,24 +11,8 @@
 # Usage: scripts/dialog_screenshots.sh [FOLDER]   (needs a build in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repo=$PWD
 folder=${1:-/home/会计/2026年/全年流水}
-scripts/setup.sh xvfb openbox xdotool imagemagick x11-utils
-[ -x build/tamsorel ] || scripts/build.sh build
-if [ -e "$folder" ]; then
-  echo "$folder 已经存在；请给一个还不存在的文件夹" >&2
-  exit 2
-fi
-
-pids=()
-made=$folder
-while [ ! -e "$(dirname "$made")" ]; do made=$(dirname "$made"); done
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$made"
-}
-trap cleanup EXIT
-mkdir -p "$folder"
+source scripts/lib/virtual_screen.sh
 # More rows than a .xls sheet holds, and a workbook with an opening password.
 /usr/bin/python3 - "$folder" <<'PY'
 import sys
@@ -39,31 +23,8 @@ with open(f"{sys.argv[1]}/全年.csv", "w", encoding="gbk") as f:
 PY
 cp tests/corpus/calamine/pass_protected.xlsx "$folder/工资表.xlsx"
 
-display=:$(for n in $(seq 90 130); do [ -e /tmp/.X$n-lock ] || { echo "$n"; break; }; done)
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox &
-pids+=($!)
-sleep 1
-
-(cd "$(dirname "$folder")" && exec env LANG=zh_CN.UTF-8 HOME="$(dirname "$(dirname "$folder")")" \
-  QT_QPA_PLATFORM=xcb "$repo/build/tamsorel") &
-pids+=($!)
-window=$(xdotool search --sync --onlyvisible --name '^TamsorelV1.0$' | head -1)
-sleep 0.5
-
-# The folder, picked in the chooser, which opens in the folder above it.
-xdotool mousemove --window "$window" 40 78 click 1
-for _ in $(seq 50); do
-  [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = 选择路径 ] && break
-  sleep 0.1
-done
-chooser=$(xdotool getactivewindow)
-sleep 0.5
-xdotool mousemove --window "$chooser" 175 75 click 1
-sleep 0.3
+start_window
+pick_folder
 xdotool key alt+c  # 选择(C)
 sleep 0.5
 

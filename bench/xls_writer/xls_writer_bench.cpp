@@ -1,13 +1,11 @@
 // Writes the benchmark sheet (see bench_cells.py for the same cells in Python)
 // and reports the time taken (wall clock and CPU), the peak memory and the file size.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/writer_figures.h"
 #include "formats/xls_writer.h"
 
 namespace {
@@ -34,18 +32,12 @@ int main(int argc, char** argv) {
     const std::uint32_t rows = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 65536;
     const auto start = std::chrono::steady_clock::now();
     {
-        formats::XlsWorkbook wb;
-        auto& sheet = wb.add_sheet("合并表");
+        const auto wb = formats::make_xls_workbook();
+        auto& sheet = wb->add_sheet("合并表");
         for (std::uint32_t r = 0; r < rows; ++r)
             for (std::uint32_t c = 0; c < kCols; ++c) sheet.write(r, c, cell_at(r, c));
-        wb.save(out);
+        wb->save(out);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    std::printf("seconds %.3f\ncpu_seconds %.3f\npeak_kb %ld\nfile_bytes %ju\n", seconds,
-                secs(usage.ru_utime) + secs(usage.ru_stime), usage.ru_maxrss,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(out)));
+    print_writer_figures(start, out);
     return 0;
 }

@@ -1,16 +1,14 @@
 // Writes the benchmark sheet (see bench_cells.py for the same cells in Python)
 // and reports the time taken (wall clock and CPU), the peak memory and the file size.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "formats/workbook_reader.h"
+#include "bench/writer_figures.h"
 #include "formats/xlsx_writer.h"
 
 namespace {
@@ -60,19 +58,13 @@ int main(int argc, char** argv) {
     const std::uint32_t rows = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 200000;
     const auto start = std::chrono::steady_clock::now();
     {
-        formats::XlsxWorkbook wb;
-        auto& sheet = wb.add_sheet("合并表");
+        const auto wb = formats::make_xlsx_workbook();
+        auto& sheet = wb->add_sheet("合并表");
         std::string text;
         for (std::uint32_t r = 0; r < rows; ++r)
             for (std::uint32_t c = 0; c < kCols; ++c) write_cell(sheet, r, c, text);
-        wb.save(out);
+        wb->save(out);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    std::printf("seconds %.3f\ncpu_seconds %.3f\npeak_kb %ld\nfile_bytes %ju\n", seconds,
-                secs(usage.ru_utime) + secs(usage.ru_stime), usage.ru_maxrss,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(out)));
+    print_writer_figures(start, out);
     return 0;
 }

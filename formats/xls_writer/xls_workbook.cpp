@@ -35,92 +35,87 @@ public:
     std::vector<std::uint16_t> widths;  // COLINFO units by column, 0 for the default
 };
 
-}  // namespace
+// Readers take streams under 4096 bytes from the mini stream; a Workbook
+// stream always lives in regular sectors, as Excel writes it.
+constexpr std::uint64_t kMinStreamSize = 4096;
 
-struct XlsWorkbook::Impl {
+class XlsWorkbook final : public WorkbookWriter {
+public:
+    SheetWriter& add_sheet(const std::string& name) override {
+        if (sheets_.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
+        names_.add(name);
+        sheets_.push_back({name, std::make_unique<Sheet>(strings_, arena_)});
+        return *sheets_.back().sheet;
+    }
+    SheetWriter& add_sheet_named_after(std::string_view wanted) override { return add_sheet(names_.free_name(wanted)); }
+    FormatId number_format(std::string_view code) override { return formats_.xf_of(code); }
+    void save(const std::string& path) const override;
+    const WriterLimits& limits() const override {
+        static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, 32767,
+                                              kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, OutputKind::Xls};
+        return kLimits;
+    }
+
+private:
     struct Entry {
         std::string name;
         std::unique_ptr<Sheet> sheet;
     };
-    xls_writer::SharedStrings strings;
-    xls_writer::CellArena arena;
-    std::vector<Entry> sheets;
-    SheetNames names;
-    xls_writer::NumberFormats formats;
+    xls_writer::SharedStrings strings_;
+    xls_writer::CellArena arena_;
+    std::vector<Entry> sheets_;
+    SheetNames names_;
+    xls_writer::NumberFormats formats_;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
                       const std::vector<xls_writer::SheetLayout>& layouts) const;
 };
 
-namespace {
-
-// Readers take streams under 4096 bytes from the mini stream; a Workbook
-// stream always lives in regular sectors, as Excel writes it.
-constexpr std::uint64_t kMinStreamSize = 4096;
-
-}  // namespace
-
-void XlsWorkbook::Impl::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
-                                     const std::vector<xls_writer::SheetLayout>& layouts) const {
+void XlsWorkbook::write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,
+                               const std::vector<xls_writer::SheetLayout>& layouts) const {
     std::uint32_t text_cells = 0;
-    for (const auto& s : sheets) text_cells += s.sheet->cells.text_cells();
-    xls_writer::write_globals(out, entries, strings, formats, text_cells);
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
+    for (const auto& s : sheets_) text_cells += s.sheet->cells.text_cells();
+    xls_writer::write_globals(out, entries, strings_, formats_, text_cells);
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
         // A wrong offset would make every reader miss the sheet.
         if (out.position() != entries[i].bof_offset) throw std::logic_error("sheet offset miscounted");
-        const auto& sheet = *sheets[i].sheet;
+        const auto& sheet = *sheets_[i].sheet;
         xls_writer::write_sheet(out, sheet.cells, sheet.widths, layouts[i], i == 0);
     }
     static const std::uint8_t zeros[kMinStreamSize] = {};
     if (out.position() < kMinStreamSize) out.bytes(zeros, kMinStreamSize - out.position());
 }
 
-XlsWorkbook::XlsWorkbook() : impl_(std::make_unique<Impl>()) {}
-XlsWorkbook::~XlsWorkbook() = default;
-
-SheetWriter& XlsWorkbook::add_sheet(const std::string& name) {
-    if (impl_->sheets.size() >= 0xFFFF) throw std::runtime_error("工作表数量超过 .xls 格式上限");
-    impl_->names.add(name);
-    impl_->sheets.push_back({name, std::make_unique<Sheet>(impl_->strings, impl_->arena)});
-    return *impl_->sheets.back().sheet;
-}
-
-SheetWriter& XlsWorkbook::add_sheet_named_after(std::string_view wanted) { return add_sheet(impl_->names.free_name(wanted)); }
-
 void XlsWorkbook::save(const std::string& path) const {
     save::save_atomically(path, [&](std::FILE* file) {
-        if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
-        for (auto& s : impl_->sheets) s.sheet->cells.settle();
+        if (sheets_.empty()) throw std::runtime_error("工作簿里没有工作表");
+        for (auto& s : sheets_) s.sheet->cells.settle();
         // BOUNDSHEET records carry each sheet's offset, so sizes are counted first.
         std::vector<xls_writer::BoundSheetEntry> entries;
-        for (const auto& s : impl_->sheets) entries.push_back({s.name, 0});
+        for (const auto& s : sheets_) entries.push_back({s.name, 0});
         xls_writer::BiffStream counter;
-        xls_writer::write_globals(counter, entries, impl_->strings, impl_->formats, 0);
+        xls_writer::write_globals(counter, entries, strings_, formats_, 0);
         std::uint64_t offset = counter.position();
         std::vector<xls_writer::SheetLayout> layouts;
         layouts.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].bof_offset = offset;
-            const auto& sheet = *impl_->sheets[i].sheet;
+            const auto& sheet = *sheets_[i].sheet;
             layouts.push_back(xls_writer::sheet_layout(sheet.cells, sheet.widths));
             offset += layouts.back().size;
         }
         xls_writer::write_compound_file(file, [&](const xls_writer::BiffStream::Sink& sink) {
             xls_writer::BiffStream out(sink);
-            impl_->write_stream(out, entries, layouts);
+            write_stream(out, entries, layouts);
             out.flush();
         });
     });
 }
 
-namespace {
-
 void check_place(std::uint32_t row, std::uint32_t col) {
     if (row >= kXlsMaxRows) throw std::runtime_error("行数超过 .xls 格式上限 65536 行");
     if (col >= kXlsMaxCols) throw std::runtime_error("列数超过 .xls 格式上限 256 列");
 }
-
-}  // namespace
 
 void Sheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
     check_place(row, col);
@@ -140,12 +135,8 @@ void Sheet::set_column_width(std::uint32_t col, unsigned chars) {
     widths[col] = units;
 }
 
-FormatId XlsWorkbook::number_format(std::string_view code) { return impl_->formats.xf_of(code); }
+}  // namespace
 
-const WriterLimits& XlsWorkbook::limits() const {
-    static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, 32767,
-                                          kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, OutputKind::Xls};
-    return kLimits;
-}
+std::unique_ptr<WorkbookWriter> make_xls_workbook() { return std::make_unique<XlsWorkbook>(); }
 
 }  // namespace formats

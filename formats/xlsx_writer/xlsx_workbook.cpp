@@ -98,47 +98,56 @@ private:
 
 }  // namespace xlsx_writer
 
-struct XlsxWorkbook::Impl : xlsx_writer::Shared {
-    using Shared::Shared;
+namespace {
+
+class XlsxWorkbook final : public WorkbookWriter {
+public:
+    explicit XlsxWorkbook(std::string target) : shared_(std::move(target)) {}
+
+    SheetWriter& add_sheet(const std::string& name) override {
+        names_.add(name);
+        sheets_.push_back({name, std::make_unique<xlsx_writer::Sheet>(shared_)});
+        return *sheets_.back().sheet;
+    }
+    SheetWriter& add_sheet_named_after(std::string_view wanted) override { return add_sheet(names_.free_name(wanted)); }
+    FormatId number_format(std::string_view code) override {
+        if (is_general(code)) return kGeneralFormat;
+        if (const auto it = xfs_.find(std::string(code)); it != xfs_.end()) return it->second;
+        if (kept_.size() >= kMaxKeptFormats || utf16_length(code) > kMaxCodeUnits) return kGeneralFormat;
+        kept_.emplace_back(code);
+        const auto xf = static_cast<FormatId>(kFirstKeptXf + kept_.size() - 1);
+        xfs_.emplace(code, xf);
+        return xf;
+    }
+    void save(const std::string& path) const override {
+        save::save_atomically(path, [&](std::FILE* file) {
+            if (sheets_.empty()) throw std::runtime_error("工作簿里没有工作表");
+            write_package(file);
+        });
+    }
+    const WriterLimits& limits() const override {
+        static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxTextUnits, kMaxKeptFormats,
+                                              OutputKind::Xlsx};
+        return kLimits;
+    }
+
+private:
     struct Entry {
         std::string name;
         std::unique_ptr<xlsx_writer::Sheet> sheet;
     };
-    std::vector<Entry> sheets;
-    SheetNames names{".xlsx"};
-    std::vector<std::string> kept;  // the code of cellXfs kFirstKeptXf + i
-    std::unordered_map<std::string, FormatId> xfs;
+    // The sheets' spool and compressor: working state, which saving uses as
+    // well, not part of what the workbook holds.
+    mutable xlsx_writer::Shared shared_;
+    std::vector<Entry> sheets_;
+    SheetNames names_{".xlsx"};
+    std::vector<std::string> kept_;  // the code of cellXfs kFirstKeptXf + i
+    std::unordered_map<std::string, FormatId> xfs_;
 
-    void write_package(std::FILE* file);
+    void write_package(std::FILE* file) const;
 };
 
-XlsxWorkbook::XlsxWorkbook(std::string target) : impl_(std::make_unique<Impl>(std::move(target))) {}
-XlsxWorkbook::~XlsxWorkbook() = default;
-
-SheetWriter& XlsxWorkbook::add_sheet(const std::string& name) {
-    impl_->names.add(name);
-    impl_->sheets.push_back({name, std::make_unique<xlsx_writer::Sheet>(*impl_)});
-    return *impl_->sheets.back().sheet;
-}
-
-SheetWriter& XlsxWorkbook::add_sheet_named_after(std::string_view wanted) {
-    return add_sheet(impl_->names.free_name(wanted));
-}
-
-FormatId XlsxWorkbook::number_format(std::string_view code) {
-    if (is_general(code)) return kGeneralFormat;
-    if (const auto it = impl_->xfs.find(std::string(code)); it != impl_->xfs.end()) return it->second;
-    if (impl_->kept.size() >= kMaxKeptFormats || utf16_length(code) > kMaxCodeUnits) return kGeneralFormat;
-    impl_->kept.emplace_back(code);
-    const auto xf = static_cast<FormatId>(kFirstKeptXf + impl_->kept.size() - 1);
-    impl_->xfs.emplace(code, xf);
-    return xf;
-}
-
-const WriterLimits& XlsxWorkbook::limits() const {
-    static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxTextUnits, kMaxKeptFormats, OutputKind::Xlsx};
-    return kLimits;
-}
+}  // namespace
 
 void xlsx_writer::Sheet::write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) {
     if (const auto* text = std::get_if<std::string>(&value)) return write_text(row, col, *text);
@@ -183,7 +192,7 @@ std::string sheet_part(std::size_t i) { return "worksheets/sheet" + std::to_stri
 
 }  // namespace
 
-void XlsxWorkbook::Impl::write_package(std::FILE* file) {
+void XlsxWorkbook::write_package(std::FILE* file) const {
     xlsx_writer::ZipWriter zip(file);
     std::string types =
         std::string(kXmlHead) +
@@ -194,13 +203,13 @@ void XlsxWorkbook::Impl::write_package(std::FILE* file) {
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
         "<Override PartName=\"/xl/styles.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
-    for (std::size_t i = 0; i < sheets.size(); ++i)
+    for (std::size_t i = 0; i < sheets_.size(); ++i)
         types += "<Override PartName=\"/xl/" + sheet_part(i) +
                  "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     types += "</Types>";
-    put_part(zip, compressor, "[Content_Types].xml", types);
+    put_part(zip, shared_.compressor, "[Content_Types].xml", types);
 
-    put_part(zip, compressor, "_rels/.rels",
+    put_part(zip, shared_.compressor, "_rels/.rels",
              std::string(kXmlHead) +
                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                  "<Relationship Id=\"rId1\" "
@@ -211,31 +220,31 @@ void XlsxWorkbook::Impl::write_package(std::FILE* file) {
                        "\"><bookViews><workbookView/></bookViews><sheets>";
     std::string rels = std::string(kXmlHead) +
                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
         const std::string id = std::to_string(i + 1);
         book += "<sheet name=\"";
-        xlsx_writer::append_attribute(book, sheets[i].name);
+        xlsx_writer::append_attribute(book, sheets_[i].name);
         book += "\" sheetId=\"" + id + "\" r:id=\"rId" + id + "\"/>";
         rels += "<Relationship Id=\"rId" + id +
                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"" +
                 sheet_part(i) + "\"/>";
     }
     book += "</sheets></workbook>";
-    rels += "<Relationship Id=\"rId" + std::to_string(sheets.size() + 1) +
+    rels += "<Relationship Id=\"rId" + std::to_string(sheets_.size() + 1) +
             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
             "Target=\"styles.xml\"/></Relationships>";
-    put_part(zip, compressor, "xl/workbook.xml", book);
-    put_part(zip, compressor, "xl/_rels/workbook.xml.rels", rels);
+    put_part(zip, shared_.compressor, "xl/workbook.xml", book);
+    put_part(zip, shared_.compressor, "xl/_rels/workbook.xml.rels", rels);
 
     std::string styles = std::string(kXmlHead) + "<styleSheet xmlns=\"" + kMainNs + "\"><numFmts count=\"" +
-                         std::to_string(3 + kept.size()) + "\">";
+                         std::to_string(3 + kept_.size()) + "\">";
     const auto num_fmt = [&](std::size_t k, std::string_view code) {
         styles += "<numFmt numFmtId=\"" + std::to_string(kFirstCustomFormatId + k) + "\" formatCode=\"";
         xlsx_writer::append_attribute(styles, code);
         styles += "\"/>";
     };
     for (std::size_t k = 0; k < 3; ++k) num_fmt(k, kOwnFormats[k]);
-    for (std::size_t k = 0; k < kept.size(); ++k) num_fmt(3 + k, kept[k]);
+    for (std::size_t k = 0; k < kept_.size(); ++k) num_fmt(3 + k, kept_[k]);
     styles +=
         "</numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
@@ -243,25 +252,22 @@ void XlsxWorkbook::Impl::write_package(std::FILE* file) {
         "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
         "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
         "<cellXfs count=\"" +
-        std::to_string(kFirstKeptXf + kept.size()) +
+        std::to_string(kFirstKeptXf + kept_.size()) +
         "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
-    for (std::size_t k = 0; k < 3 + kept.size(); ++k)
+    for (std::size_t k = 0; k < 3 + kept_.size(); ++k)
         styles += "<xf numFmtId=\"" + std::to_string(kFirstCustomFormatId + k) +
                   "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
     styles +=
         "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
         "</styleSheet>";
-    put_part(zip, compressor, "xl/styles.xml", styles);
+    put_part(zip, shared_.compressor, "xl/styles.xml", styles);
 
-    for (std::size_t i = 0; i < sheets.size(); ++i) sheets[i].sheet->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
+    for (std::size_t i = 0; i < sheets_.size(); ++i) sheets_[i].sheet->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
     zip.finish();
 }
 
-void XlsxWorkbook::save(const std::string& path) const {
-    save::save_atomically(path, [&](std::FILE* file) {
-        if (impl_->sheets.empty()) throw std::runtime_error("工作簿里没有工作表");
-        impl_->write_package(file);
-    });
+std::unique_ptr<WorkbookWriter> make_xlsx_workbook(std::string target) {
+    return std::make_unique<XlsxWorkbook>(std::move(target));
 }
 
 }  // namespace formats

@@ -115,7 +115,8 @@ std::vector<Written> write_samples(const testing_support::TempDir& dir) {
     add("encrypted package", {{"EncryptionInfo", pattern(248, 8)}, {"EncryptedPackage", pattern(9000, 9)}}, 9);
     add("table index in a chain", {{"Workbook", pattern(7'500'000, 10)}, {"x", "x"}}, 9);
     for (const unsigned rows : {1u, 60000u}) {
-        formats::XlsWorkbook book;
+        const auto book_owned = formats::make_xls_workbook();
+        auto& book = *book_owned;
         auto& sheet = book.add_sheet("0");
         for (unsigned r = 0; r < rows; ++r) sheet.write(r, 0, formats::Cell(double(r)));
         const std::string path = dir / ("book" + std::to_string(rows) + ".xls");

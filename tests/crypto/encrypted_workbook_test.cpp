@@ -112,7 +112,8 @@ Rows sample_rows() {
 }
 
 std::string plain_xls(const TempDir& dir) {
-    formats::XlsWorkbook book;
+    const auto book_owned = formats::make_xls_workbook();
+    auto& book = *book_owned;
     auto& sheet = book.add_sheet("工资");
     const Rows rows = sample_rows();
     for (std::size_t r = 0; r < rows.size(); ++r)

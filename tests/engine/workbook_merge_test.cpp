@@ -126,7 +126,8 @@ namespace {
 // A workbook of `count` rows with one number each, 1 to `count`, written by
 // our own writer: python would take long over sheets this size.
 void write_numbers(const std::string& path, std::uint32_t count) {
-    formats::XlsWorkbook book;
+    const auto book_owned = formats::make_xls_workbook();
+    auto& book = *book_owned;
     formats::SheetWriter& sheet = book.add_sheet("S");
     for (std::uint32_t r = 0; r < count; ++r) sheet.write(r, 0, static_cast<double>(r + 1));
     book.save(path);

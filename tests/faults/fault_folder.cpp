@@ -46,7 +46,8 @@ void write_csv(const std::string& path, const formats::Rows& rows) {
 }
 
 void write_xls(const std::string& path, const formats::Rows& rows) {
-    formats::XlsWorkbook book;
+    const auto book_owned = formats::make_xls_workbook();
+    auto& book = *book_owned;
     formats::SheetWriter& sheet = book.add_sheet("Sheet1");
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = 0; j < rows[i].size(); ++j)

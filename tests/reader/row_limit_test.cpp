@@ -49,7 +49,8 @@ const Case kCases[] = {
     // Values in rows 1, 2, 4 and 6.
     {".xls",
      [](const std::string& path) {
-         formats::XlsWorkbook book;
+         const auto book_owned = formats::make_xls_workbook();
+         auto& book = *book_owned;
          formats::SheetWriter& sheet = book.add_sheet("S");
          for (std::uint32_t r : {0u, 1u, 3u, 5u}) sheet.write(r, r % 3, static_cast<double>(r));
          book.save(path);

@@ -22,7 +22,8 @@ namespace {
 // and General, or a text cell, asks for none.
 TEST(NumberFormats, CellsShowTheirCodes) {
     SKIP_WITHOUT_PYTHON_READERS();
-    formats::XlsWorkbook book;
+    const auto book_owned = formats::make_xls_workbook();
+    auto& book = *book_owned;
     const FormatId percent = book.number_format("0.00%");
     const FormatId yuan = book.number_format("\"¥\"#,##0.00;[Red]\"¥\"-#,##0.00");
     const FormatId chinese_date = book.number_format("yyyy\"年\"m\"月\"d\"日\"");
@@ -54,7 +55,8 @@ TEST(NumberFormats, CellsShowTheirCodes) {
 // record and are never refused.
 TEST(NumberFormats, PastTheLimitCellsFallBack) {
     SKIP_WITHOUT_PYTHON_READERS();
-    formats::XlsWorkbook book;
+    const auto book_owned = formats::make_xls_workbook();
+    auto& book = *book_owned;
     auto& sheet = book.add_sheet("合并表");
     const std::size_t room = book.limits().number_formats;
     for (std::uint32_t i = 0; i < room + 5; ++i) {
@@ -75,7 +77,8 @@ TEST(NumberFormats, PastTheLimitCellsFallBack) {
 
 TEST(ColumnWidths, SetWidthsReadBack) {
     SKIP_WITHOUT_PYTHON_READERS();
-    formats::XlsWorkbook book;
+    const auto book_owned = formats::make_xls_workbook();
+    auto& book = *book_owned;
     auto& sheet = book.add_sheet("合并表");
     sheet.write(0, 0, 1.0);
     for (std::uint32_t col : {0u, 1u, 2u, 5u}) sheet.set_column_width(col, col == 5 ? 30 : 12);

@@ -18,7 +18,7 @@ using writer_test::u32_at;
 constexpr std::uint16_t kBof = 0x0809, kSst = 0x00FC, kContinue = 0x003C, kExtSst = 0x00FF,
                         kBoundSheet = 0x0085, kDimensions = 0x0200, kWindow2 = 0x023E;
 
-std::string saved_stream(const formats::XlsWorkbook& wb) {
+std::string saved_stream(const formats::WorkbookWriter& wb) {
     testing_support::TempDir dir;
     const std::string path = dir / "t.xls";
     wb.save(path);
@@ -26,7 +26,8 @@ std::string saved_stream(const formats::XlsWorkbook& wb) {
 }
 
 TEST(SstLayout, SplitsFollowTheContinueRules) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     auto& s = wb.add_sheet("Sheet1");
     const auto strings = writer_test::sst_split_strings();
     for (std::size_t i = 0; i < strings.size(); ++i) s.write(static_cast<std::uint32_t>(i), 0, strings[i]);
@@ -98,7 +99,8 @@ TEST(SstLayout, ExtSstBucketsFollowTheStringCount) {
         std::size_t strings, per_bucket, buckets;
     } cases[] = {{0, 8, 0}, {20, 8, 3}, {1023, 8, 128}, {1024, 9, 114}, {5000, 40, 125}};
     for (const auto& c : cases) {
-        formats::XlsWorkbook wb;
+        const auto wb_owned = formats::make_xls_workbook();
+        auto& wb = *wb_owned;
         auto& s = wb.add_sheet("Sheet1");
         for (std::size_t i = 0; i < c.strings; ++i)
             s.write(static_cast<std::uint32_t>(i % 60000), static_cast<std::uint32_t>(i / 60000),
@@ -119,7 +121,8 @@ TEST(SstLayout, ExtSstBucketsFollowTheStringCount) {
 }
 
 TEST(StreamLayout, SheetsAreFoundWhereBoundSheetSays) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     wb.add_sheet("一").write(0, 0, 1.0);
     auto& second = wb.add_sheet("二");
     second.write(2, 3, std::string("x"));

@@ -22,7 +22,8 @@ std::string repeat(const std::string& s, int n) {
 }
 
 TEST(Limits, CellsOutsideTheFormatAreRefused) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     auto& s = wb.add_sheet("合并表");
     const std::string too_many_rows = "行数超过 .xls 格式上限 65536 行";
     const std::string too_many_cols = "列数超过 .xls 格式上限 256 列";
@@ -37,7 +38,8 @@ TEST(Limits, CellsOutsideTheFormatAreRefused) {
 }
 
 TEST(Limits, SheetNamesExcelRefuses) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     wb.add_sheet("合并表");
     wb.add_sheet("Sheet");
     const std::pair<std::string, std::string> cases[] = {
@@ -62,7 +64,8 @@ TEST(Limits, SheetNamesExcelRefuses) {
 TEST(Limits, RefusedWritesLeaveTheWorkbookIntact) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     auto& s = wb.add_sheet("合并表");
     s.write(0, 0, std::string("kept"));
     EXPECT_THROW(s.write(0, 0, std::string(40000, 'x')), std::runtime_error);

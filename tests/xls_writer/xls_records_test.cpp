@@ -147,7 +147,7 @@ void expect_sound_row_index(const std::vector<Record>& recs, const std::string& 
 
 struct Case {
     const char* name;
-    std::function<void(formats::XlsWorkbook&)> fill;
+    std::function<void(formats::WorkbookWriter&)> fill;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -155,7 +155,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class StreamRecords : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StreamRecords, FollowExcelsOrderAndIndexTheRows) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     GetParam().fill(wb);
     testing_support::TempDir dir;
     const std::string path = dir / "t.xls";
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     Workbooks, StreamRecords,
     ::testing::Values(
         Case{"OneSheet",
-             [](formats::XlsWorkbook& wb) {
+             [](formats::WorkbookWriter& wb) {
                  auto& s = wb.add_sheet("合并表");
                  rows(s, 0, 5);
                  s.write(6, 3, true);
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         // lone row far below, an empty sheet, and a row whose only value
         // was overwritten with nothing.
         Case{"ManySheets",
-             [](formats::XlsWorkbook& wb) {
+             [](formats::WorkbookWriter& wb) {
                  auto& a = wb.add_sheet("0");
                  rows(a, 3, 40);
                  rows(a, 41, 100);
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Kept number formats add FORMAT and XF records; widths add COLINFO,
         // one for each run of neighbouring columns of one width.
         Case{"FormatsAndWidths",
-             [](formats::XlsWorkbook& wb) {
+             [](formats::WorkbookWriter& wb) {
                  auto& s = wb.add_sheet("合并表");
                  rows(s, 0, 40);
                  s.write(0, 1, 0.5, wb.number_format("0.0%"));
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                  wb.add_sheet("空白").set_column_width(3, 5);
              }},
         Case{"FullSheet",
-             [](formats::XlsWorkbook& wb) {
+             [](formats::WorkbookWriter& wb) {
                  auto& s = wb.add_sheet("合并表");
                  for (std::uint32_t r = 0; r < formats::kXlsMaxRows; ++r) s.write(r, r % 256, 1.0);
              }}),
@@ -227,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One id per sheet: past 4112 sheets the list runs on into a CONTINUE record.
 TEST(TabIds, ListEverySheetAcrossRecords) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     constexpr std::size_t kSheets = 4200;
     for (std::size_t i = 0; i < kSheets; ++i) wb.add_sheet(std::to_string(i));
     testing_support::TempDir dir;
@@ -248,7 +250,8 @@ TEST(TabIds, ListEverySheetAcrossRecords) {
 // Excel's workbook class on the root storage lets Windows and embedding
 // programs know the file as an Excel workbook.
 TEST(RootStorage, CarriesExcelsWorkbookClass) {
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     wb.add_sheet("合并表").write(0, 0, 1.0);
     testing_support::TempDir dir;
     const std::string path = dir / "t.xls";

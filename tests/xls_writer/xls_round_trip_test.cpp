@@ -138,7 +138,8 @@ TEST_P(RoundTrip, XlrdReadsBackTheSameValues) {
     const Case c = GetParam().make();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     for (const auto& wanted : c.sheets) {
         auto& sheet = wb.add_sheet(wanted.name);
         for (std::size_t r = 0; r < wanted.rows.size(); ++r)
@@ -175,7 +176,8 @@ TEST(RoundTripOverwrite, LaterWriteWins) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "o.xls";
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     auto& s = wb.add_sheet("合并表");
     s.write(0, 0, text("first"));
     s.write(0, 0, 2.0);
@@ -212,7 +214,8 @@ TEST(RoundTripNonFinite, BecomesNumError) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "n.xls";
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     auto& s = wb.add_sheet("合并表");
     s.write(0, 0, std::numeric_limits<double>::quiet_NaN());
     s.write(0, 1, std::numeric_limits<double>::infinity());

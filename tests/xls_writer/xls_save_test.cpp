@@ -33,7 +33,7 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
-std::string save_error(const formats::XlsWorkbook& wb, const std::string& path) {
+std::string save_error(const formats::WorkbookWriter& wb, const std::string& path) {
     try {
         wb.save(path);
     } catch (const std::runtime_error& e) {
@@ -42,7 +42,7 @@ std::string save_error(const formats::XlsWorkbook& wb, const std::string& path) 
     return "(saved)";
 }
 
-void fill(formats::XlsWorkbook& wb, int rows) {
+void fill(formats::WorkbookWriter& wb, int rows) {
     auto& s = wb.add_sheet("合并表");
     for (int r = 0; r < rows; ++r) {
         s.write(r, 0, static_cast<double>(r) + 0.1);
@@ -55,7 +55,8 @@ TEST(Save, ReplacesAnEarlierFileAndLeavesNothingElse) {
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
     testing_support::write_file(path, "an earlier result");
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     fill(wb, 3);
     wb.save(path);
     wb.save(path);  // saving is repeatable and reads the workbook only
@@ -70,7 +71,8 @@ TEST(Save, TargetThatIsAFolderIsLeftAlone) {
     const std::string path = dir / "合并表.xls";
     fs::create_directory(formats::to_path(path));
     testing_support::write_file(path + "/inside.txt", "x");
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     fill(wb, 1);
     EXPECT_EQ(save_error(wb, path), "无法保存“合并表.xls”：这是一个文件夹，不是文件");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"合并表.xls"});
@@ -79,7 +81,8 @@ TEST(Save, TargetThatIsAFolderIsLeftAlone) {
 
 TEST(Save, MissingFolderIsNamed) {
     testing_support::TempDir dir;
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     fill(wb, 1);
     EXPECT_EQ(save_error(wb, dir / "no/such/合并表.xls"), "无法保存“合并表.xls”：文件夹不存在");
 }
@@ -91,7 +94,8 @@ TEST(Save, ReadOnlyFolderIsNamed) {
         fs::permissions(dir.path(), fs::perms::owner_all);
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     }
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     fill(wb, 1);
     const std::string err = save_error(wb, dir / "合并表.xls");
     fs::permissions(dir.path(), fs::perms::owner_all);
@@ -109,7 +113,8 @@ TEST(SaveDeathTest, FailedWriteKeepsTheEarlierFile) {
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xls";
     testing_support::write_file(path, "an earlier result");
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     fill(wb, 20000);
     const auto save_under_size_limit = [&] {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -182,7 +187,8 @@ TEST(Save, StaleTemporaryFilesOfDeadProcessesAreSwept) {
     fs::create_directory(formats::to_path(dir / kept[5]));
     fs::last_write_time(formats::to_path(dir / kept[5]), an_hour_ago);
 
-    formats::XlsWorkbook wb;
+    const auto wb_owned = formats::make_xls_workbook();
+    auto& wb = *wb_owned;
     fill(wb, 2);
     wb.save(dir / "合并表.xls");
     std::vector<std::string> expected = kept;

@@ -11,7 +11,8 @@
 using testing_support::failure_of;
 
 TEST(XlsxLimits, CellsOutsideTheFormatAreRefused) {
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     formats::SheetWriter& s = book.add_sheet("Sheet1");
     struct Case {
         std::function<void()> write;
@@ -42,7 +43,8 @@ TEST(XlsxLimits, CellsOutsideTheFormatAreRefused) {
 
 TEST(XlsxLimits, WorkbookWithoutSheetsIsNotSaved) {
     testing_support::TempDir dir;
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     EXPECT_NE(failure_of([&] { book.save(dir / "x.xlsx"); }).find("工作簿里没有工作表"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.xlsx"));
 }

@@ -47,7 +47,8 @@ TEST(XlsxRoundTrip, EveryKindOfCellReadsBackAlike) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "合并表.xlsx";
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     const formats::FormatId percent = book.number_format("0.00%");
     const formats::FormatId chinese_date = book.number_format("yyyy\"年\"m\"月\"d\"日\"");
     EXPECT_EQ(book.number_format("0.00%"), percent);
@@ -110,7 +111,8 @@ TEST(XlsxRoundTrip, EveryKindOfCellReadsBackAlike) {
 TEST(XlsxRoundTrip, TextXmlCannotCarryAsItIsComesBackWhole) {
     testing_support::TempDir dir;
     const std::string path = dir / "t.xlsx";
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     Mirror sheet(book.add_sheet("Sheet1"));
     const std::vector<std::string> texts = {"bell\x07 and nul\x01",
                                             "carriage\r\nreturn",
@@ -131,7 +133,8 @@ TEST(XlsxRoundTrip, TextXmlCannotCarryAsItIsComesBackWhole) {
     expected[1][1] = CellError{ErrorCode::Num};
     EXPECT_EQ(trimmed(formats::read_first_sheet(path)), expected) << show(formats::read_first_sheet(path));
     // Invalid UTF-8 is replaced, as the .xls writer does.
-    formats::XlsxWorkbook bad;
+    const auto bad_owned = formats::make_xlsx_workbook();
+    auto& bad = *bad_owned;
     bad.add_sheet("Sheet1").write_text(0, 0,
                                        "a\xFF"
                                        "b");
@@ -147,7 +150,8 @@ TEST(XlsxRoundTrip, CellsComingInAnyOrderLandInTheirPlaces) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "o.xlsx";
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     Mirror a(book.add_sheet("a"));
     Mirror b(book.add_sheet("b"));
     constexpr std::uint32_t kRows = 40000;  // well past what is held in memory
@@ -181,7 +185,8 @@ TEST(XlsxRoundTrip, CellsComingInAnyOrderLandInTheirPlaces) {
 // after more writes (one into rows compressed already), holds them all.
 TEST(XlsxRoundTrip, SavingTwiceWithWritesBetween) {
     testing_support::TempDir dir;
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     Mirror sheet(book.add_sheet("合并表"));
     for (std::uint32_t r = 0; r < 20000; ++r) sheet.put(r, 0, "第" + std::to_string(r) + "行");
     const Rows first = sheet.expected();
@@ -197,7 +202,8 @@ TEST(XlsxRoundTrip, HundredThousandRowsReadBackCellForCell) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
     const std::string path = dir / "big.xlsx";
-    formats::XlsxWorkbook book;
+    const auto book_owned = formats::make_xlsx_workbook();
+    auto& book = *book_owned;
     Mirror sheet(book.add_sheet("合并表"));
     constexpr std::uint32_t kRows = 100000;
     for (std::uint32_t r = 0; r < kRows; ++r) {
