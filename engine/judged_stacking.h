@@ -1,8 +1,8 @@
 #pragma once
 // The stacked merges' steps when rows are judged whole (left-out totals and
 // repeats, the merge report): the same placements as without, fed only the
-// rows kept. The merges take this way only with such an option on, so that
-// without one a file goes the way it always did.
+// rows kept. The merges take this way only with such an option on: without
+// one a file is placed as it is read, with no row held back.
 #include <algorithm>
 #include <cstddef>
 #include <numeric>

@@ -302,7 +302,7 @@ TEST_F(Window, OptionsDialogSetsTheMergesAndIsRemembered) {
     EXPECT_TRUE(restarted.chosen_options.numbers);
     EXPECT_TRUE(restarted.chosen_options.sheet_names);
     EXPECT_FALSE(restarted.chosen_options.keep_formats);
-    // Unticking them all is remembered as well, and the merges are as before.
+    // Unticking them all is remembered too; the merges are then those of no option.
     tick({&options_dialog::source_column, &options_dialog::align_headers, &options_dialog::numbers,
           &options_dialog::sheet_names},
          true);

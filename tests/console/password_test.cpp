@@ -1,5 +1,5 @@
 // --password: each one given is tried on every encrypted workbook; with none
-// and no terminal to ask at, an encrypted file fails the merge as before.
+// and no terminal to ask at, an encrypted file fails the merge, naming it.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -202,7 +202,7 @@ TEST(EncryptedWorkbook, RefusalsNameTheFileAndSayWhy) {
         }
         EXPECT_EQ(source.asked.size(), c.passwords.size() + 1);
     }
-    // A reader that was given no source at all refuses as before.
+    // A reader that was given no source at all refuses as with no password given.
     EXPECT_EQ(failure_of([&] { formats::read_first_sheet(dir / "工资表.xls"); }), encrypted);
 }
 

@@ -335,7 +335,7 @@ TEST(KeepFormats, CellsShowWhatTheirSourcesShowed) {
                     EXPECT_EQ(got, Cell(cells[i].number));
             }
     }
-    // Without the option, numbers show in General as before.
+    // Without the option, numbers show in General.
     excel_merge(f.dir.path()).workbook_merge(1);
     EXPECT_EQ(engine_test::output_of(f.dir.path()).at(0).number_formats.at({1, 0}), "General");
 }

@@ -91,8 +91,8 @@ TEST(ZipEntryBound, PackageWithTooManyEntriesIsRefused) {
               "“many.xlsx” 的 zip 目录里有 " + count + " 个条目，远超正常工作簿，不予读取");
 }
 
-// Files that once took gigabytes or hung the reader, each with the message it
-// gives now. The text bombs repeat one long shared string in cell after cell
+// Files made to take gigabytes or to hang a reader, each with the message it
+// is refused with. The text bombs repeat one long shared string in cell after cell
 // (made by make_files.py); the others are fuzz findings.
 TEST(RegressionFiles, EachIsRefusedWithItsMessage) {
     const std::string limit = std::to_string(formats::kMaxSheetTextBytes >> 20);
