@@ -9,6 +9,9 @@ if [ -z "${TAMSOREL_ON_XVFB:-}" ]; then
 fi
 program=$1
 unset QT_QPA_PLATFORM
+# On a loaded machine the new display may take a moment to accept clients,
+# and a window program that cannot connect ends at once.
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 log=$(mktemp)
 "$program" 2>"$log" &
 pid=$!
