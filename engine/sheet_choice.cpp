@@ -72,9 +72,9 @@ void each_chosen_sheet(const std::string& path, const std::string& file, const M
         skipped.push_back({file, std::move(reason)});
         return;
     }
-    // Only described: the sheet read is the one it has always been.
+    // Only described: the sheet read is the one read_first_sheet() reads.
     const auto first = book.first_sheet();
-    if (!first) return take(taken, first_sheet);  // which fails, in the words it always has
+    if (!first) return take(taken, first_sheet);  // which fails with read_first_sheet()'s message
     take_sheet(*first);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Which sheets of a workbook the workbook merges take: its first (as
-// always), every sheet, or the sheet of a given name.
+// Which sheets of a workbook the workbook merges take: its first (the
+// default), every sheet, or the sheet of a given name.
 #include <functional>
 #include <string>
 #include <vector>

@@ -49,7 +49,7 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 unsigned integer_digits(double x) {
     if (x < 1) return 0;
-    // Counted against exact powers of ten: log10 was most of measuring a column of amounts.
+    // Counted against exact powers of ten: log10 would be most of measuring a column of amounts.
     unsigned n = 1;
     while (n < std::size(kPowersOfTen) && x >= kPowersOfTen[n]) ++n;
     if (n < std::size(kPowersOfTen)) return n;

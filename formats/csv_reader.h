@@ -88,13 +88,6 @@ Rows parse_csv(std::string_view utf8);
 // std::runtime_error naming the file and the line of the first bad bytes.
 std::string decode_text_file(std::string_view bytes, const std::string& path);
 
-// Where record `count` would start in `text`, when the first `count` records
-// end before the text does; npos otherwise (also for a quote that never
-// closes, which the parser reports). Only the bytes , " CR LF decide where
-// records end, so this holds for undecoded GB18030 and UTF-8 as well: no
-// character of theirs contains those bytes.
-std::size_t csv_records_end(std::string_view text, std::size_t count);
-
 // Reads, decodes and parses a file a window at a time, handing over its
 // records in batches of whole records: `batch(table, first)` gets records
 // first .. first + table.row_count() - 1, and returns. Memory stays at a

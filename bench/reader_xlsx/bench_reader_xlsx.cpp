@@ -1,6 +1,6 @@
-// Reads the first sheet of every .xlsx in a folder, and times zlib alone
-// inflating the same sheet parts: the floor the reader was held to while it
-// inflated with zlib. ISA-L's inflate, which it uses now, is timed beside it.
+// Reads the first sheet of every .xlsx in a folder, and times inflating the
+// same sheet parts alone, with ISA-L (as the reader inflates) and with zlib:
+// what reading costs beyond inflating, and what ISA-L saves over zlib.
 // Usage: bench_reader_xlsx FOLDER [REPEATS]
 #include <isa-l/igzip_lib.h>
 #include <sys/resource.h>

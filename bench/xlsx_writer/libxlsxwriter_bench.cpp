@@ -1,6 +1,6 @@
 // The same cells through libxlsxwriter in its constant-memory mode: the
-// library first tried for the .xlsx output, kept here to show why it was not
-// taken (see the README). Built only where libxlsxwriter-dev is installed.
+// library the .xlsx output does not use, whose figures are the reason
+// (docs/DESIGN.md). Built only where libxlsxwriter-dev is installed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 namespace formats::biff {
 
 // The value an RK number stands for. Forced inline: the reader calls it per
-// cell, and left to GCC it became a call once the sheet reader grew (1% more
+// cell, and GCC does not inline it into a sheet reader of this size (1% more
 // instructions over the reader bench).
 [[gnu::always_inline]] inline double rk_value(std::uint32_t rk) {
     double v;

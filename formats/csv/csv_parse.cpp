@@ -6,32 +6,6 @@
 
 namespace formats {
 
-std::size_t csv_records_end(std::string_view s, std::size_t count) {
-    std::size_t pos = 0;
-    for (std::size_t r = 0; r < count; ++r) {
-        if (pos >= s.size()) return std::string_view::npos;
-        for (;;) {  // one field after another, by the same rules as CsvParser
-            if (pos < s.size() && s[pos] == '"') {
-                for (++pos;;) {
-                    const std::size_t quote = s.find('"', pos);
-                    if (quote == std::string_view::npos) return std::string_view::npos;
-                    pos = quote + 1;
-                    if (pos < s.size() && s[pos] == '"') ++pos;
-                    else break;
-                }
-            }
-            while (pos < s.size() && s[pos] != ',' && s[pos] != '\n' && s[pos] != '\r') ++pos;
-            if (pos < s.size() && s[pos] == ',') {
-                ++pos;
-                continue;
-            }
-            if (pos < s.size()) pos += s[pos] == '\r' && pos + 1 < s.size() && s[pos + 1] == '\n' ? 2 : 1;
-            break;
-        }
-    }
-    return pos < s.size() ? pos : std::string_view::npos;
-}
-
 Rows CsvTable::to_rows() const {
     Rows rows(row_count());
     for (std::size_t r = 0; r < rows.size(); ++r) {

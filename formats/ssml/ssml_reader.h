@@ -1,7 +1,7 @@
 #pragma once
 // Reads the rows of an XML Spreadsheet 2003 document (the form of payment-
 // service bill exports saved under .xls names). The document is parsed as
-// lenient HTML, the way such exports have always been scraped, so malformed
+// lenient HTML, as browsers and Excel read such exports, so malformed
 // markup still yields rows and element and attribute names fold to lower case.
 // Documents of the plain kind real exports are go through a scanner of our own
 // instead, which gives exactly the same rows far faster (plain_scanner.h).

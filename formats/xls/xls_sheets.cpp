@@ -65,7 +65,8 @@ SheetBook::SheetBook(std::string_view stream, bool book_stream, const std::strin
                 !damaged && bof.data.size() >= 4 ? le16(bof.data.data() + 2) : kWorksheetSubstream;
             if (substream == kWorksheetSubstream) {
                 info.kind = !damaged && is_dialog(stream_, entry.offset) ? SheetKind::Dialog : SheetKind::Worksheet;
-                // The first sheet read alone has always been the first worksheet substream, dialog or not.
+                // first_sheet() names what read_first_sheet() reads: the first
+                // worksheet substream, dialog or not.
                 if (!first_) first_ = sheets_.size();
             } else if (substream == kChartSubstream) {
                 info.kind = SheetKind::Chart;

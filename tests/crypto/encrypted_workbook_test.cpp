@@ -229,7 +229,7 @@ TEST(EncryptedXlsx, AgileOpensAndMsoffcryptoAgrees) {
 
 // A password at hand is derived beside Excel's built-in one, so that a file
 // opened with it costs one derivation on its critical path where two cores
-// are available, and two, in the old order, on one core. The answer is the
+// are available, and two, one after the other with the built-in one first, on one core. The answer is the
 // sequential one: the built-in password wins when both open the file, and a
 // person is never asked before the built-in password has failed.
 TEST(EncryptedXlsx, AGivenPasswordIsDerivedBesideTheBuiltInOne) {

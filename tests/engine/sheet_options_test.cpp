@@ -191,7 +191,7 @@ TEST(SheetByName, TakesThatSheetOrSaysWhichFileLacksIt) {
         EXPECT_EQ(skipped, c.skipped);
         EXPECT_EQ(engine_test::output_of(dir.path()).at(0).rows, (Rows{{t("h")}, {t("jan")}, {t("feb")}}));
     }
-    // One output sheet per workbook taken, named after its file as ever.
+    // One output sheet per workbook taken, named after its file as without --sheet.
     MergeOptions named = by_name("DeTaIl", true);
     named.sheet_names = true;
     excel_merge(dir.path(), named).workbook_sheets_merge();

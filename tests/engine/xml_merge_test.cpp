@@ -177,8 +177,8 @@ TEST(XmlMerge, BillExportsMatchTheScrape) {
     const Rows expected = scraped_rows(dir.path(), 1);
     excel_merge(dir.path()).workbook_xml_merge(1);
     const Rows rows = output_of(dir.path()).at(0).rows;
-    // The first keeps its header and bill lines; with n = 1 the later ones keep
-    // their second title line too, as they always have.
+    // The first keeps its header and bill lines; n = 1 drops only the first
+    // title line of the later ones, which keep their second.
     ASSERT_EQ(rows.size(), 21u + 2 * 22);
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(describe(rows[r]), describe(expected[r])) << "row " << r;

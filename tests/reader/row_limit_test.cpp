@@ -4,6 +4,7 @@
 // CSV, where every record is a row.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "../xlsx/package_builder.h"
 #include "formats/csv_reader.h"
+#include "formats/path.h"
 #include "formats/workbook_reader.h"
 #include "formats/xls_writer.h"
 #include "support/temp_dir.h"
@@ -78,23 +80,36 @@ TEST(RowLimit, EachReaderStopsAtTheFirstRowPastIt) {
     }
 }
 
-// A CSV file is measured against the limit on its undecoded bytes before it
-// is decoded; that count must agree with the parser's on every quoting rule.
+// Whether a CSV file holds more records than the limit is told from its
+// undecoded bytes before any is placed. That count must agree with the
+// parser's on every quoting rule: counting one record too many would refuse
+// a file that fits.
 TEST(RowLimit, CsvRecordsAreCountedAsTheParserCountsThem) {
     const char* const texts[] = {
         "a,b\r\nc\n\nd",
         "\"one\nfield\",x\r\n\"\"\"\",y\n",
         "\"closed\"tail,more\rnext\r\n\r\n",
         "plain \"quote\" inside\n\"a\"\"\nb\"\n,\n",
-        "\xD6\xD0\xCE\xC4,\"\xB1\xED\r\n\"\n\xE4\xB8\xAD\n",  // GBK and UTF-8 bytes
+        "\xD6\xD0\xCE\xC4,\"\xB1\xED\r\n\"\n\xD6\xD0\n",  // GBK
+        "\xE4\xB8\xAD,\"\xE6\x96\x87\r\n\"\n\xE4\xB8\xAD\n",  // UTF-8
         "",
         "\n",
     };
     for (const char* text : texts) {
+        TempDir dir;
+        const std::string path = dir / "in.csv";
+        std::ofstream(formats::to_path(path), std::ios::binary) << text;
         const std::size_t records = formats::parse_csv_table(text).row_count();
-        for (std::size_t count = 0; count <= records + 1; ++count)
-            EXPECT_EQ(formats::csv_records_end(text, count) != std::string_view::npos, records > count)
-                << "after " << count << " of " << records << " records in " << testing::PrintToString(text);
+        for (std::size_t count = 0; count <= records + 1; ++count) {
+            bool refused = false;
+            try {
+                formats::read_csv_table(path, formats::ReadLimits{count});
+            } catch (const formats::RowLimitReached&) {
+                refused = true;
+            }
+            EXPECT_EQ(refused, records > count)
+                << "limit " << count << ", " << records << " records in " << testing::PrintToString(text);
+        }
     }
 }
 
