@@ -10,7 +10,6 @@
 #include "engine/excel_merge.h"
 #include "engine/judged_stacking.h"
 #include "engine/stacking.h"
-#include "formats/path.h"
 #include "formats/csv_reader.h"
 #include "formats/number_text.h"
 

@@ -131,7 +131,7 @@ void excel_merge::run(const std::vector<std::string>& extensions, bool single_sh
     std::optional<engine_detail::MergeReport> merge_report;
     if (options.report) report_ = &merge_report.emplace();
 
-    engine_detail::Output out(options.xlsx, _save_path);
+    engine_detail::Output out(options.xlsx ? formats::OutputKind::Xlsx : formats::OutputKind::Xls, _save_path);
     engine_detail::OutputSheet* sheet = single_sheet ? &out.add_sheet(kSheetName) : nullptr;
     for (const std::string& path : paths) {
         try {

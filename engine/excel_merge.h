@@ -1,12 +1,13 @@
 #pragma once
 // Merges the spreadsheet files lying in one folder into "合并表.xls" there,
-// or "合并表.xlsx" with MergeOptions::xlsx. The one header both front ends use.
+// or "合并表.xlsx" with MergeOptions::xlsx. The front ends merge through this
+// header, with merge_options.h and front_end.h.
 //
 // Every operation takes the files directly in the folder (with the option
-// recursive, in its sub-folders too) whose extension, from the last "." on, is exactly one of its own, lower
-// case; a name of dots before that "." has none. They are read in natural
-// order (第2期 before 第10期), so that the result does not depend on the
-// disk. An earlier "合并表.xls" or "合并表.xlsx" is never an input, and each
+// recursive, in its sub-folders too) whose extension, from the last "." on,
+// is exactly one of its own, lower case; a name of dots before that "." has
+// none. They are read in natural order (第2期 before 第10期), so that the
+// result does not depend on the disk. An earlier "合并表.xls" or "合并表.xlsx" is never an input, and each
 // is replaced only by a successful save in its own format: a failed merge
 // leaves both as they were.
 //
@@ -44,7 +45,6 @@
 
 #include "engine/merge_options.h"
 #include "engine/sheet_choice.h"
-#include "formats/cell.h"
 #include "formats/workbook_writer.h"
 
 namespace engine_detail {
@@ -107,10 +107,12 @@ public:
     // exports), stacked on one sheet "合并表" without each one's closing line.
     void workbook_xml_merge(int n = 1);
 
-    // The folder as the caller gave it, and the output path joined to it.
+    // The folder as the caller gave it, and the output path joined to it
+    // ("合并表.xls", or "合并表.xlsx" with MergeOptions::xlsx).
     std::string filepath;
     std::string _save_path;
-    MergeOptions options;
+    // Fixed at construction: the output's name and kind follow from it.
+    const MergeOptions options;
     // The workbooks the last merge passed over (a sheet of the chosen name
     // missing, or no sheet to take), in the order met.
     std::vector<engine_detail::SkippedFile> skipped_files;

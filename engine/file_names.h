@@ -1,6 +1,5 @@
 #pragma once
-// How the options name a file to the user: in the source column, and as the
-// name of its sheet.
+// How a sheet named after its file (MergeOptions::sheet_names) is named.
 #include <string>
 
 namespace engine_detail {

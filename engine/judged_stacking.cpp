@@ -1,8 +1,7 @@
 #include "engine/judged_stacking.h"
 
 #include "engine/row_buffer.h"
-#include "formats/path.h"
-#include "formats/workbook_reader.h"
+#include "formats/cell_sink.h"
 
 namespace engine_detail {
 

@@ -5,8 +5,11 @@
 
 namespace engine_detail {
 
-Output::Output(bool xlsx, const std::string& target) {
-    book_ = xlsx ? formats::make_xlsx_workbook(target) : formats::make_xls_workbook();
+Output::Output(formats::OutputKind kind, const std::string& target) {
+    switch (kind) {
+        case formats::OutputKind::Xls: book_ = formats::make_xls_workbook(); break;
+        case formats::OutputKind::Xlsx: book_ = formats::make_xlsx_workbook(target); break;
+    }
 }
 
 OutputSheet& Output::add_sheet(const std::string& name) {

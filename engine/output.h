@@ -51,10 +51,9 @@ private:
 
 class Output {
 public:
-    // A workbook of the .xlsx format with `xlsx`, else of the .xls format,
-    // to be saved at `target`: what the writer keeps on disk until then lies
-    // beside it.
-    explicit Output(bool xlsx = false, const std::string& target = {});
+    // A workbook of `kind`, to be saved at `target`: what the writer keeps
+    // on disk until then lies beside it.
+    explicit Output(formats::OutputKind kind = formats::OutputKind::Xls, const std::string& target = {});
     OutputSheet& add_sheet(const std::string& name);
     OutputSheet& add_sheet_named_after(std::string_view wanted);
     // The format for `code`, shared by every cell of that code; the writer's

@@ -4,8 +4,6 @@
 #include "engine/file_names.h"
 #include "engine/merge_report.h"
 #include "engine/sheet_rows.h"
-#include "formats/path.h"
-#include "formats/workbook_reader.h"
 
 void excel_merge::workbook_sheets_merge() {
     // One count over every output sheet, so that the names stay 0, 1, 2...

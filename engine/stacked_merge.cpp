@@ -3,7 +3,7 @@
 #include "engine/excel_merge.h"
 #include "engine/judged_stacking.h"
 #include "engine/stacking.h"
-#include "formats/workbook_reader.h"
+#include "formats/cell_sink.h"
 
 void excel_merge::workbook_merge(int n) {
     std::optional<engine_detail::Stack> stack;

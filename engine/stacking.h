@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/file_names.h"
 #include "engine/merge_options.h"
 #include "engine/output.h"
 #include "engine/sheet_rows.h"

@@ -12,7 +12,6 @@
 #include "engine/excel_merge.h"
 #include "engine/judged_stacking.h"
 #include "engine/stacking.h"
-#include "formats/path.h"
 #include "formats/file_io.h"
 #include "formats/ssml/ssml_reader.h"
 #include "formats/text_decode.h"

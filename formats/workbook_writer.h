@@ -48,7 +48,8 @@ public:
 
     // A later write to the same cell replaces the earlier one. `format` counts
     // for number and date cells only. Throws std::runtime_error (Chinese) for
-    // a place or a text past the limits.
+    // a place or a text past the limits, and SaveError where the writer keeps
+    // rows on disk until the save and cannot write them there.
     virtual void write(std::uint32_t row, std::uint32_t col, const Cell& value, FormatId format) = 0;
     void write(std::uint32_t row, std::uint32_t col, const Cell& value) { write(row, col, value, kGeneralFormat); }
     // The same for a text cell, without making a Cell of it first.
@@ -65,7 +66,7 @@ public:
 
     // Throws std::runtime_error (Chinese) for a name the format refuses: empty,
     // over 31 characters, holding any of []:*?/\ or taken by another sheet,
-    // letter case aside.
+    // letter case aside; and past the sheets a workbook holds (.xls: 65,535).
     //
     // The sheet returned stays valid, at the same address, as long as the
     // workbook lives: adding sheets and saving leave it in place.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "formats/cell.h"
 #include "formats/workbook_writer.h"
 
 namespace formats {

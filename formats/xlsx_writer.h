@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "formats/cell.h"
 #include "formats/workbook_writer.h"
 
 namespace formats {

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "formats/cell.h"
 #include "formats/cell_sink.h"
 #include "formats/xls/workbook_globals.h"
 

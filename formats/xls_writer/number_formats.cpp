@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "formats/utf16.h"
 #include "formats/xls_writer/styles.h"
-#include "formats/xls_writer/xl_text.h"
 #include "formats/xls_writer.h"
 
 namespace formats::xls_writer {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "formats/xls_writer/xl_text.h"
+#include "formats/utf16.h"
 
 namespace formats::xls_writer {
 
