@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "biff_builder.h"
+#include "../xls/biff_builder.h"
 #include "formats/workbook_reader.h"
 #include "support/temp_dir.h"
 
