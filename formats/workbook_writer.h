@@ -42,6 +42,12 @@ struct WriterLimits {
 using FormatId = std::uint16_t;
 inline constexpr FormatId kGeneralFormat = 0;
 
+// What both formats store for a column `chars` digits wide (set_column_width),
+// in 1/256 of a digit: at most 255 characters, the widest Excel shows, plus
+// the 5 pixels of margin Excel adds around the digits of its default font
+// (7 pixels each).
+constexpr unsigned stored_column_width(unsigned chars) { return (chars < 255 ? chars : 255) * 256 + 5 * 256 / 7; }
+
 class SheetWriter {
 public:
     virtual ~SheetWriter() = default;

@@ -19,11 +19,4 @@ inline constexpr std::uint16_t kOwnDateFormats = 3;
 // Row height in twips: what Excel gives the rows of the default font, Arial 10 pt.
 inline constexpr std::uint16_t kRowHeight = 255;
 
-// A column `chars` digits wide, in the 1/256 of a digit that COLINFO counts,
-// with the 5 pixels of margin Excel adds around the digits of its default
-// font (7 pixels each in Arial 10 pt).
-inline constexpr std::uint16_t column_width_units(unsigned chars) {
-    return static_cast<std::uint16_t>(chars * 256 + 5 * 256 / 7);
-}
-
 }  // namespace formats::xls_writer

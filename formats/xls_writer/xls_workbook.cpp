@@ -51,7 +51,7 @@ public:
     FormatId number_format(std::string_view code) override { return formats_.xf_of(code); }
     void save(const std::string& path) const override;
     const WriterLimits& limits() const override {
-        static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, 32767,
+        static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, xls_writer::kMaxTextUnits,
                                               kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, OutputKind::Xls};
         return kLimits;
     }
@@ -129,8 +129,8 @@ void Sheet::write_text(std::uint32_t row, std::uint32_t col, std::string_view ut
 
 void Sheet::set_column_width(std::uint32_t col, unsigned chars) {
     if (col >= kXlsMaxCols) return;
-    // The widest column Excel shows is 255 characters.
-    const std::uint16_t units = xls_writer::column_width_units(std::min(chars, 255u));
+    // COLINFO's width field is 16 bits, which the widest column fills.
+    const auto units = static_cast<std::uint16_t>(stored_column_width(chars));
     if (widths.size() <= col) widths.resize(col + 1, 0);
     widths[col] = units;
 }

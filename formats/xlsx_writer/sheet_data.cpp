@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "formats/workbook_writer.h"
 #include "formats/xlsx_writer/cell_xml.h"
 #include "formats/zip/crc32.h"
 
@@ -256,9 +257,7 @@ void SheetData::write_part(ZipWriter& zip, const std::string& name, bool selecte
             head += "\" max=\"";
             append_uint(head, last + 1);
             head += "\" width=\"";
-            // The widest column Excel shows is 255 characters; it adds 5
-            // pixels of margin to the digits (7 pixels each in its default font).
-            const unsigned units = std::min(widths_[c], 255u) * 256 + 5 * 256 / 7;
+            const unsigned units = stored_column_width(widths_[c]);
             char buf[32];
             head.append(buf, std::to_chars(buf, buf + sizeof buf, units / 256.0).ptr);
             head += "\" customWidth=\"1\"/>";
