@@ -23,7 +23,8 @@ unsigned general_width(double v);
 // The digits' room a number or date serial takes shown with the format
 // `code`, so that no font shows "###" in its place: an estimate from the
 // code's digits, literals and date parts, each at its own width (a "%" is
-// nearly two digits wide, a "," half of one), with some room to spare.
+// nearly two digits wide, a "," half of one), with some room to spare. For
+// tests; the merges measure through FormatMeasure, below.
 unsigned formatted_width(double v, std::string_view code);
 
 // The same, with the code taken apart once for many values.

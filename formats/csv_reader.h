@@ -80,6 +80,7 @@ private:
 // std::runtime_error past kMaxCsvCells, and RowLimitReached at the first
 // record past `limits`.
 CsvTable parse_csv_table(std::string utf8, const ReadLimits& limits = {}, char separator = ',');
+// The same as rows of text cells, for tests and the fuzz targets.
 Rows parse_csv(std::string_view utf8);
 
 // A text file's bytes as UTF-8: UTF-16 (little- or big-endian) or UTF-8 when
@@ -101,6 +102,7 @@ void read_csv_batches(const std::string& path, const ReadLimits& limits, const C
 
 // The whole file as one table.
 CsvTable read_csv_table(const std::string& path, const ReadLimits& limits = {});
+// The same as rows of text cells, for tests.
 Rows read_csv(const std::string& path);
 
 }  // namespace formats

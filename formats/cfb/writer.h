@@ -44,7 +44,7 @@ struct WriteOptions {
 // passes through.
 void write(Output& out, const std::vector<StreamSource>& streams, const WriteOptions& options = {});
 
-// The whole container in memory, from (path, bytes) pairs.
+// The whole container in memory, from (path, bytes) pairs: for tests.
 std::string write_to_string(const std::vector<std::pair<std::string, std::string>>& streams,
                             const WriteOptions& options = {});
 
