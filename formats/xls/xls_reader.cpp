@@ -23,7 +23,7 @@ std::optional<std::size_t> first_worksheet(std::string_view stream, const xls::G
         if (sheet.offset < g.end || cursor.next(bof) != xls::RecordCursor::Step::Ok || !xls::is_bof(bof.type))
             xls::fail_corrupt(name);
         // BOF: version (2 bytes), substream type (2).
-        if (bof.data.size() >= 4 && xls::le16(bof.data.data() + 2) != xls::kWorksheetSubstream) continue;
+        if (bof.data.size() >= 4 && le16(bof.data.data() + 2) != xls::kWorksheetSubstream) continue;
         return sheet.offset;
     }
     return std::nullopt;
