@@ -77,26 +77,13 @@ Rows read_compound_file(std::string_view bytes, const std::string& path, Passwor
     return rows.take();
 }
 
-void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords,
-                      std::string* kind) {
-    std::string unused;
-    std::string& read_as = kind ? *kind : unused;
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords) {
     const std::string bytes = read_whole_file(path);
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        const xls::WorkbookStream ws = xls::workbook_stream(bytes, path);
-        read_as = ws.encrypted_package ? "加密的 .xlsx" : ".xls";
-        return read_workbook_or_package(ws, path, sink, limits, passwords);
-    }
-    if (is_bare_biff(bytes)) {
-        read_as = ".xls";
-        return read_xls(bytes, path, sink, limits, passwords);
-    }
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) {
-        read_as = ".xlsx";
-        return read_xlsx(bytes, path, sink, limits);
-    }
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return read_compound_file(bytes, path, sink, limits, passwords);
+    if (is_bare_biff(bytes)) return read_xls(bytes, path, sink, limits, passwords);
+    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) return read_xlsx(bytes, path, sink, limits);
     bool untyped = false;
-    if (auto rows = read_lookalike(bytes, path, &untyped, &read_as)) {
+    if (auto rows = read_lookalike(bytes, path, &untyped)) {
         deliver(std::move(*rows), sink, limits, untyped);
         return;
     }
