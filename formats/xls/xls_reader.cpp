@@ -1,5 +1,6 @@
 #include "formats/xls/xls_reader.h"
 
+#include "formats/cfb/layout.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/cfb_stream.h"
 #include "formats/xls/decrypt_stream.h"
@@ -10,8 +11,6 @@
 namespace formats {
 
 namespace {
-
-constexpr std::string_view kCfbMagic{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
 
 // The BOF of the first worksheet in the workbook's own sheet order; chart,
 // macro and VB module sheets are passed over.
@@ -55,7 +54,7 @@ void read_workbook_stream(std::string_view stream, bool book_stream, const std::
 
 void read_xls(std::string_view bytes, const std::string& name, CellSink& sink, const ReadLimits& limits,
               PasswordSource* passwords) {
-    if (bytes.substr(0, kCfbMagic.size()) != kCfbMagic) {
+    if (!bytes.starts_with(cfb::kMagic)) {
         // a bare BIFF stream, as Excel 2.x to 4.0 saved single sheets
         return xls::read_workbook_stream(bytes, false, name, sink, limits, passwords);
     }
