@@ -1,6 +1,7 @@
 #include "formats/xls/xls_reader.h"
 
 #include "formats/cfb/layout.h"
+#include "formats/crypto/crypto_errors.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/cfb_stream.h"
 #include "formats/xls/decrypt_stream.h"
@@ -60,7 +61,7 @@ void read_xls(std::string_view bytes, const std::string& name, CellSink& sink, c
     }
     const xls::WorkbookStream ws = xls::workbook_stream(bytes, name);
     // An encrypted .xlsx; the workbook reader takes those.
-    if (ws.encrypted_package) xls::fail_encrypted(name);
+    if (ws.encrypted_package) crypto::fail_encrypted(name);
     xls::read_workbook_stream(ws.bytes, ws.named_book, name, sink, limits, passwords);
 }
 
