@@ -40,6 +40,11 @@ std::runtime_error changed_while_read(const std::string& path) {
                               "在合并过程中被改动了（可能还有程序在写入它），请等它写完后再合并");
 }
 
+// Size and modification time, the sign of a change while a file is read.
+struct Stamp {
+    std::uint64_t v[3];
+};
+
 #ifdef _WIN32
 std::runtime_error cannot_open(const std::string& path, DWORD err) {
     return std::runtime_error("无法打开文件" + quoted_name(path) + "：" + windows_reason(err, FileTask::Read));
@@ -49,68 +54,6 @@ std::runtime_error read_error(const std::string& path, DWORD err) {
     return std::runtime_error("读取文件" + quoted_name(path) + "时出错：" + windows_reason(err, FileTask::Read));
 }
 
-struct HandleCloser {
-    HANDLE handle;
-    ~HandleCloser() { ::CloseHandle(handle); }
-};
-
-bool same_stamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
-           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
-           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime;
-}
-
-// Shared for reading, writing and deleting, so that a file open in another
-// program is still read wherever that program lets it be; one that is held
-// without sharing fails with ERROR_SHARING_VIOLATION, read as such.
-std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes,
-                      const ReadProgress& progress) {
-    const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS,
-                                   nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw cannot_open(path, ::GetLastError());
-    const HandleCloser closer{h};
-    BY_HANDLE_FILE_INFORMATION before{};
-    if (!::GetFileInformationByHandle(h, &before)) throw cannot_open(path, ::GetLastError());
-    if (before.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw is_a_folder(path);
-    if (::GetFileType(h) != FILE_TYPE_DISK) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
-    const std::uint64_t size = (std::uint64_t{before.nFileSizeHigh} << 32) | before.nFileSizeLow;
-    if (size > max_bytes) throw too_large(path, max_bytes);
-
-    const auto read_some = [&](char* into, std::size_t room) {
-        DWORD got = 0;
-        const auto want = static_cast<DWORD>(std::min<std::size_t>(room, std::size_t{1} << 30));
-        if (!::ReadFile(h, into, want, &got, nullptr)) throw read_error(path, ::GetLastError());
-        return static_cast<std::size_t>(got);
-    };
-    // Straight into the result, as on Linux; in doubling stretches when the
-    // caller follows the progress.
-    std::string data;
-    std::size_t filled = 0;
-    data.resize(static_cast<std::size_t>(size));
-    for (std::size_t stretch = progress ? kFirstReport : data.size(); filled < data.size();) {
-        const std::size_t stop = filled + std::min(stretch, data.size() - filled);
-        std::size_t got = 0;
-        while (filled < stop && (got = read_some(data.data() + filled, stop - filled)) > 0) filled += got;
-        if (got == 0 && filled < stop) break;  // the file shrank
-        if (progress && filled < data.size()) progress(std::string_view(data.data(), filled));
-        stretch = filled;
-    }
-    data.resize(filled);
-    for (char piece[1 << 16];;) {
-        const std::size_t got = read_some(piece, sizeof piece);
-        if (got == 0) break;
-        if (got > max_bytes - data.size()) throw too_large(path, max_bytes);
-        data.append(piece, got);
-    }
-    BY_HANDLE_FILE_INFORMATION after{};
-    if (!::GetFileInformationByHandle(h, &after) || !same_stamp(before, after)) throw changed_while_read(path);
-    return data;
-}
-
-struct Stamp {
-    std::uint64_t v[3];
-};
 Stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& info) {
     return {{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
              info.ftLastWriteTime.dwLowDateTime}};
@@ -129,70 +72,6 @@ std::runtime_error read_error(const std::string& path, int err) {
     return std::runtime_error("读取文件" + quoted_name(path) + "时出错：" + system_reason(err, FileTask::Read));
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
-bool same_stamp(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Opens without blocking and takes regular files only: opening a named pipe
-// for reading would wait for a writer forever, and a device may never end.
-// The bytes go straight into the result, sized by the file's own size; only
-// what a file gives beyond that size (files under /proc record none) is
-// gathered a piece at a time, so that the usual file costs no more memory
-// than its size.
-std::string read_file(const std::filesystem::path& p, const std::string& path, std::size_t max_bytes,
-                      const ReadProgress& progress) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw cannot_open(path, errno);
-    const FdCloser closer{fd};
-    struct stat before {};
-    if (::fstat(fd, &before) != 0) throw cannot_open(path, errno);
-    if (S_ISDIR(before.st_mode)) throw is_a_folder(path);
-    if (!S_ISREG(before.st_mode)) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
-    // Refused before a byte is read; the loop still guards a file that grows.
-    if (static_cast<std::uintmax_t>(before.st_size) > max_bytes) throw too_large(path, max_bytes);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-
-    const auto read_some = [&](char* into, std::size_t room) {
-        for (;;) {
-            const ssize_t got = ::read(fd, into, room);
-            if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno != EINTR) throw read_error(path, errno);
-        }
-    };
-    // Reported on, the file comes in doubling stretches, and only the room
-    // read so far is ever touched.
-    const auto size = static_cast<std::size_t>(before.st_size);
-    std::string data;
-    data.reserve(size);
-    for (std::size_t filled = 0, stretch = progress ? kFirstReport : size; filled < size;) {
-        data.resize(filled + std::min(stretch, size - filled));
-        std::size_t got = 0;
-        while (filled < data.size() && (got = read_some(data.data() + filled, data.size() - filled)) > 0) filled += got;
-        data.resize(filled);
-        if (got == 0 && filled < size) break;  // the file shrank
-        if (progress && filled < size) progress(data);
-        stretch = filled;
-    }
-    for (char piece[1 << 16];;) {
-        const std::size_t got = read_some(piece, sizeof piece);
-        if (got == 0) break;
-        if (got > max_bytes - data.size()) throw too_large(path, max_bytes);
-        data.append(piece, got);
-    }
-    struct stat after {};
-    if (::fstat(fd, &after) != 0) throw read_error(path, errno);
-    if (!same_stamp(before, after)) throw changed_while_read(path);
-    return data;
-}
-
-struct Stamp {
-    std::uint64_t v[3];
-};
 Stamp stamp_from(const struct stat& st) {
     return {{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
              static_cast<std::uint64_t>(st.st_mtim.tv_nsec)}};
@@ -208,15 +87,10 @@ Stamp stamp_of(int fd, const std::string& path) {
 
 std::string quoted_name(const std::string& path) { return "“" + printable_name(file_name(path)) + "”"; }
 
-std::string read_whole_file(const std::string& path, std::size_t max_bytes, const ReadProgress& progress) {
-    return read_file(to_path(path), path, max_bytes, progress);
-}
-
-}  // namespace formats
-
-namespace formats {
-
 #ifdef _WIN32
+// Shared for reading, writing and deleting, so that a file open in another
+// program is still read wherever that program lets it be; one that is held
+// without sharing fails with ERROR_SHARING_VIOLATION, read as such.
 InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(path), max_bytes_(max_bytes) {
     const std::filesystem::path p = to_path(path);
     const HANDLE h =
@@ -262,6 +136,8 @@ void InputFile::finish() {
     if (!std::equal(s.v, s.v + 3, stamp_)) throw changed_while_read(path_);
 }
 #else
+// Opens without blocking and takes regular files only: opening a named pipe
+// for reading would wait for a writer forever, and a device may never end.
 InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(path), max_bytes_(max_bytes) {
     const std::filesystem::path p = to_path(path);
     fd_ = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -305,5 +181,34 @@ void InputFile::finish() {
     if (!std::equal(s.v, s.v + 3, stamp_)) throw changed_while_read(path_);
 }
 #endif
+
+// The bytes go straight into the result, sized by the file's own size; only
+// what a file gives beyond that size (files under /proc record none) is
+// gathered a piece at a time, so that the usual file costs no more memory
+// than its size. Reported on, the file comes in doubling stretches, and only
+// the room read so far is ever touched.
+std::string read_whole_file(const std::string& path, std::size_t max_bytes, const ReadProgress& progress) {
+    InputFile file(path, max_bytes);
+    const auto size = static_cast<std::size_t>(file.size());
+    std::string data;
+    data.reserve(size);
+    for (std::size_t filled = 0, stretch = progress ? kFirstReport : size; filled < size;) {
+        data.resize(filled + std::min(stretch, size - filled));
+        std::size_t got = 0;
+        while (filled < data.size() && (got = file.read(data.data() + filled, data.size() - filled)) > 0) filled += got;
+        data.resize(filled);
+        if (got == 0 && filled < size) break;  // the file shrank
+        if (progress && filled < size) progress(data);
+        stretch = filled;
+    }
+    // Refused by read() once the file grows past `max_bytes`.
+    for (char piece[1 << 16];;) {
+        const std::size_t got = file.read(piece, sizeof piece);
+        if (got == 0) break;
+        data.append(piece, got);
+    }
+    file.finish();
+    return data;
+}
 
 }  // namespace formats

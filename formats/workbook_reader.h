@@ -21,11 +21,9 @@ namespace formats {
 // it is refused as encrypted.
 Rows read_first_sheet(const std::string& path, const ReadLimits& limits = {}, PasswordSource* passwords = nullptr);
 // The same, handing each cell to `sink` as it is read, so that the sheet is
-// never held whole. `kind`, when given, is set to what the file was read as,
-// in words for users: ".xls", ".xlsx", "加密的 .xlsx", "HTML 表格", "XML 表格"
-// or "文本".
+// never held whole.
 void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits = {},
-                      PasswordSource* passwords = nullptr, std::string* kind = nullptr);
+                      PasswordSource* passwords = nullptr);
 
 // The same for a Compound File already in memory: an .xls workbook or an
 // encrypted .xlsx. `name` is used only in messages.

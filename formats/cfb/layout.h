@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/little_endian.h"
+
 namespace formats::cfb {
 
 inline constexpr std::string_view kMagic{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
@@ -60,15 +62,10 @@ inline constexpr std::size_t kSize = 0x78;
 enum class EntryType : std::uint8_t { kEmpty = 0, kStorage = 1, kStream = 2, kRoot = 5 };
 enum class Color : std::uint8_t { kRed = 0, kBlack = 1 };
 
-inline std::uint16_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-inline std::uint32_t le32(std::string_view b, std::size_t at) {
-    return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
-}
-inline std::uint64_t le64(std::string_view b, std::size_t at) {
-    return le32(b, at) | (static_cast<std::uint64_t>(le32(b, at + 4)) << 32);
-}
+// Its fields are little-endian.
+using formats::le16;
+using formats::le32;
+using formats::le64;
 
 // Names compare as the format orders directory entries: shorter first, then
 // character by character in upper case. Only ASCII letters are folded, which

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/crypto/crypto_errors.h"
+#include "formats/little_endian.h"
 
 namespace formats::crypto {
 
@@ -19,19 +20,9 @@ public:
         b_.remove_prefix(n);
         return out;
     }
-    std::uint16_t u16() {
-        const auto* p = reinterpret_cast<const unsigned char*>(take(2).data());
-        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    }
-    std::uint32_t u32() {
-        const auto* p = reinterpret_cast<const unsigned char*>(take(4).data());
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    std::uint64_t u64() {
-        const std::uint64_t lo = u32();
-        return lo | (static_cast<std::uint64_t>(u32()) << 32);
-    }
+    std::uint16_t u16() { return le16(take(2).data()); }
+    std::uint32_t u32() { return le32(take(4).data()); }
+    std::uint64_t u64() { return le64(take(8).data()); }
     std::string_view rest() const { return b_; }
 
 private:

@@ -263,11 +263,10 @@ std::optional<Found> read_lookalike_sheets(std::string_view bytes, const std::st
 
 }  // namespace
 
-std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped, std::string* kind) {
+std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped) {
     std::optional<Found> found = read_lookalike_sheets(bytes, path, false);
     if (!found) return std::nullopt;
     if (untyped) *untyped = found->kind != FileKind::XmlSpreadsheet;
-    if (kind) *kind = file_kind_name(found->kind);
     return std::move(found->sheets.front().rows);
 }
 

@@ -27,10 +27,8 @@ namespace formats {
 // file that is none of these; throws std::runtime_error naming the file for
 // one that is, but cannot be decoded or read. `untyped`, when given, is set
 // to whether the cells are text whose type the file does not say (an HTML
-// table, delimited text) rather than typed cells; `kind`, when given, to
-// "XML 表格", "HTML 表格" or "文本".
-std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped = nullptr,
-                                   std::string* kind = nullptr);
+// table, delimited text) rather than typed cells.
+std::optional<Rows> read_lookalike(std::string_view bytes, const std::string& path, bool* untyped = nullptr);
 
 struct LookalikeBook {
     FileKind kind;

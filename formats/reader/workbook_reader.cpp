@@ -6,7 +6,7 @@
 
 #include "formats/crypto/package_decrypt.h"
 #include "formats/file_io.h"
-#include "formats/reader/bare_biff.h"
+#include "formats/reader/container_kind.h"
 #include "formats/reader/lookalike.h"
 #include "formats/text_decode.h"
 #include "formats/xls/cfb_stream.h"
@@ -16,8 +16,6 @@
 namespace formats {
 
 namespace {
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool contains_nocase(std::string_view hay, std::string_view needle) {
     return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
@@ -29,13 +27,13 @@ bool contains_nocase(std::string_view hay, std::string_view needle) {
 std::string guess_kind(std::string_view bytes) {
     if (bytes.empty()) return "一个空文件";
     std::string_view head = bytes.substr(0, 4096);
-    if (starts_with(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
     const auto first = head.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && head[first] == '<') {
         if (contains_nocase(head, "<html") || contains_nocase(head, "<!doctype html")) return "一个 HTML 网页";
         return "一个 XML 文档";
     }
-    if (starts_with(bytes, "%PDF")) return "一个 PDF 文件";
+    if (bytes.starts_with("%PDF")) return "一个 PDF 文件";
     const bool text = std::none_of(head.begin(), head.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
@@ -44,15 +42,6 @@ std::string guess_kind(std::string_view bytes) {
 }
 
 }  // namespace
-
-// A BOF record (type 0x0009, 0x0209, 0x0409 or 0x0809, then a short length)
-// opens the bare BIFF stream that Excel 2.x to 4.0 saved for a single sheet.
-bool is_bare_biff(std::string_view b) {
-    if (b.size() < 8 || b[0] != '\x09') return false;
-    const auto hi = static_cast<unsigned char>(b[1]);
-    const auto len = static_cast<unsigned char>(b[2]) | (static_cast<unsigned char>(b[3]) << 8);
-    return (hi == 0x00 || hi == 0x02 || hi == 0x04 || hi == 0x08) && len >= 4 && len <= 32;
-}
 
 // A Compound File holds either a workbook stream or, for an encrypted .xlsx,
 // the encrypted package, which decrypts to the zip the .xlsx reader reads.
@@ -77,26 +66,16 @@ Rows read_compound_file(std::string_view bytes, const std::string& path, Passwor
     return rows.take();
 }
 
-void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords,
-                      std::string* kind) {
-    std::string unused;
-    std::string& read_as = kind ? *kind : unused;
+void read_first_sheet(const std::string& path, CellSink& sink, const ReadLimits& limits, PasswordSource* passwords) {
     const std::string bytes = read_whole_file(path);
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        const xls::WorkbookStream ws = xls::workbook_stream(bytes, path);
-        read_as = ws.encrypted_package ? "加密的 .xlsx" : ".xls";
-        return read_workbook_or_package(ws, path, sink, limits, passwords);
-    }
-    if (is_bare_biff(bytes)) {
-        read_as = ".xls";
-        return read_xls(bytes, path, sink, limits, passwords);
-    }
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06")) {
-        read_as = ".xlsx";
-        return read_xlsx(bytes, path, sink, limits);
+    switch (container_of(bytes)) {
+        case Container::kCompoundFile: return read_compound_file(bytes, path, sink, limits, passwords);
+        case Container::kBareBiff: return read_xls(bytes, path, sink, limits, passwords);
+        case Container::kZip: return read_xlsx(bytes, path, sink, limits);
+        case Container::kNone: break;
     }
     bool untyped = false;
-    if (auto rows = read_lookalike(bytes, path, &untyped, &read_as)) {
+    if (auto rows = read_lookalike(bytes, path, &untyped)) {
         deliver(std::move(*rows), sink, limits, untyped);
         return;
     }

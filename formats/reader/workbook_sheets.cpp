@@ -5,7 +5,7 @@
 #include "formats/crypto/package_decrypt.h"
 #include "formats/file_io.h"
 #include "formats/path.h"
-#include "formats/reader/bare_biff.h"
+#include "formats/reader/container_kind.h"
 #include "formats/reader/lookalike.h"
 #include "formats/workbook_reader.h"
 #include "formats/xls/cfb_stream.h"
@@ -43,8 +43,6 @@ struct WorkbookSheets::Book {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // Excel names the one sheet of a file without sheets after the file.
 std::string sheet_name_of_file(const std::string& path) {
     std::string name = file_name(path);
@@ -69,15 +67,17 @@ void open_xlsx(WorkbookSheets::Book& b, std::string_view package, FileKind kind)
 
 void open_book(WorkbookSheets::Book& b, PasswordSource* passwords) {
     const std::string_view bytes = b.bytes;
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        b.container = xls::workbook_stream(bytes, b.path);
-        if (!b.container.encrypted_package) return open_xls(b, b.container.bytes, b.container.named_book, passwords);
-        b.package = crypto::decrypt_package(b.container.encryption_info, b.container.package, b.path, passwords);
-        return open_xlsx(b, b.package, FileKind::EncryptedXlsx);
+    switch (container_of(bytes)) {
+        case Container::kCompoundFile:
+            b.container = xls::workbook_stream(bytes, b.path);
+            if (!b.container.encrypted_package)
+                return open_xls(b, b.container.bytes, b.container.named_book, passwords);
+            b.package = crypto::decrypt_package(b.container.encryption_info, b.container.package, b.path, passwords);
+            return open_xlsx(b, b.package, FileKind::EncryptedXlsx);
+        case Container::kBareBiff: return open_xls(b, bytes, false, passwords);
+        case Container::kZip: return open_xlsx(b, bytes, FileKind::Xlsx);
+        case Container::kNone: break;
     }
-    if (is_bare_biff(bytes)) return open_xls(b, bytes, false, passwords);
-    if (starts_with(bytes, "PK\x03\x04") || starts_with(bytes, "PK\x05\x06"))
-        return open_xlsx(b, bytes, FileKind::Xlsx);
     b.lookalike = read_lookalike_book(bytes, b.path);
     if (!b.lookalike) {
         // The message read_first_sheet() gives for a file of no kind it reads.

@@ -61,14 +61,14 @@ bool ContinuedData::u8(std::uint8_t& v) { return fixed(1, &v); }
 bool ContinuedData::u16(std::uint16_t& v) {
     unsigned char b[2];
     if (!fixed(2, b)) return false;
-    v = le16(reinterpret_cast<const char*>(b));
+    v = le16(b);
     return true;
 }
 
 bool ContinuedData::u32(std::uint32_t& v) {
     unsigned char b[4];
     if (!fixed(4, b)) return false;
-    v = le32(reinterpret_cast<const char*>(b));
+    v = le32(b);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "formats/crypto/crypto_errors.h"
 #include "formats/date_format.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/biff_string.h"
@@ -98,7 +99,7 @@ Globals read_globals(std::string_view stream, bool book_stream, const std::strin
         if (step == RecordCursor::Step::End || r.type == rt::kEof) break;
         switch (r.type) {
             case rt::kFilePass:
-                if (!decrypted) fail_encrypted(name);
+                if (!decrypted) crypto::fail_encrypted(name);
                 break;
             case rt::kCodePage:
                 if (r.data.size() >= 2) g.codepage = windows_codepage(le16(r.data.data()));

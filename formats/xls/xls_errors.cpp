@@ -2,12 +2,9 @@
 
 #include <stdexcept>
 
-#include "formats/crypto/crypto_errors.h"
 #include "formats/file_io.h"
 
 namespace formats::xls {
-
-void fail_encrypted(const std::string& name) { crypto::fail_encrypted(name); }
 
 void fail_corrupt(const std::string& name) {
     throw std::runtime_error(quoted_name(name) + " 已损坏或不完整，无法读取");

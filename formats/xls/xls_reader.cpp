@@ -1,5 +1,7 @@
 #include "formats/xls/xls_reader.h"
 
+#include "formats/cfb/layout.h"
+#include "formats/crypto/crypto_errors.h"
 #include "formats/xls/biff_records.h"
 #include "formats/xls/cfb_stream.h"
 #include "formats/xls/decrypt_stream.h"
@@ -11,8 +13,6 @@ namespace formats {
 
 namespace {
 
-constexpr std::string_view kCfbMagic{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
-
 // The BOF of the first worksheet in the workbook's own sheet order; chart,
 // macro and VB module sheets are passed over.
 std::optional<std::size_t> first_worksheet(std::string_view stream, const xls::Globals& g, const std::string& name) {
@@ -23,7 +23,7 @@ std::optional<std::size_t> first_worksheet(std::string_view stream, const xls::G
         if (sheet.offset < g.end || cursor.next(bof) != xls::RecordCursor::Step::Ok || !xls::is_bof(bof.type))
             xls::fail_corrupt(name);
         // BOF: version (2 bytes), substream type (2).
-        if (bof.data.size() >= 4 && xls::le16(bof.data.data() + 2) != xls::kWorksheetSubstream) continue;
+        if (bof.data.size() >= 4 && le16(bof.data.data() + 2) != xls::kWorksheetSubstream) continue;
         return sheet.offset;
     }
     return std::nullopt;
@@ -55,13 +55,13 @@ void read_workbook_stream(std::string_view stream, bool book_stream, const std::
 
 void read_xls(std::string_view bytes, const std::string& name, CellSink& sink, const ReadLimits& limits,
               PasswordSource* passwords) {
-    if (bytes.substr(0, kCfbMagic.size()) != kCfbMagic) {
+    if (!bytes.starts_with(cfb::kMagic)) {
         // a bare BIFF stream, as Excel 2.x to 4.0 saved single sheets
         return xls::read_workbook_stream(bytes, false, name, sink, limits, passwords);
     }
     const xls::WorkbookStream ws = xls::workbook_stream(bytes, name);
     // An encrypted .xlsx; the workbook reader takes those.
-    if (ws.encrypted_package) xls::fail_encrypted(name);
+    if (ws.encrypted_package) crypto::fail_encrypted(name);
     xls::read_workbook_stream(ws.bytes, ws.named_book, name, sink, limits, passwords);
 }
 

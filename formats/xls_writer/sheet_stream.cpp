@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/little_endian.h"
 #include "formats/xls_writer/sheet_settings.h"
 #include "formats/xls_writer/styles.h"
 
@@ -96,14 +97,8 @@ private:
         put16(4, xf);
         return 6;
     }
-    void put16(std::size_t at, std::uint16_t v) {
-        buf_[at] = v & 0xFF;
-        buf_[at + 1] = v >> 8;
-    }
-    void put32(std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    }
+    void put16(std::size_t at, std::uint16_t v) { formats::put16(buf_ + at, v); }
+    void put32(std::size_t at, std::uint32_t v) { formats::put32(buf_ + at, v); }
 
     BiffStream& out_;
     const CellStore& cells_;

@@ -52,15 +52,15 @@ struct Directory {
 // The end record's Zip64 form, which the 32-bit end record defers to when
 // one of its fields is saturated. False when there is none or it is unusable.
 bool read_end64(std::string_view b, std::size_t end_at, Directory& d) {
-    if (end_at < locator::kSize || get32(b, end_at - locator::kSize) != kLocatorSignature) return false;
-    const std::uint64_t at = get64(b, end_at - locator::kSize + locator::kEnd64Offset);
-    if (at > end_at - locator::kSize || end_at - locator::kSize - at < end64::kSize || get32(b, at) != kEnd64Signature)
+    if (end_at < locator::kSize || le32(b, end_at - locator::kSize) != kLocatorSignature) return false;
+    const std::uint64_t at = le64(b, end_at - locator::kSize + locator::kEnd64Offset);
+    if (at > end_at - locator::kSize || end_at - locator::kSize - at < end64::kSize || le32(b, at) != kEnd64Signature)
         return false;
-    d.split = get32(b, at + end64::kDisk) != 0 || get32(b, at + end64::kDirectoryDisk) != 0 ||
-              get64(b, at + end64::kDiskEntries) != get64(b, at + end64::kEntries);
-    d.entries = get64(b, at + end64::kEntries);
-    d.size = get64(b, at + end64::kDirectorySize);
-    d.offset = get64(b, at + end64::kDirectoryOffset);
+    d.split = le32(b, at + end64::kDisk) != 0 || le32(b, at + end64::kDirectoryDisk) != 0 ||
+              le64(b, at + end64::kDiskEntries) != le64(b, at + end64::kEntries);
+    d.entries = le64(b, at + end64::kEntries);
+    d.size = le64(b, at + end64::kDirectorySize);
+    d.offset = le64(b, at + end64::kDirectoryOffset);
     return true;
 }
 
@@ -71,17 +71,17 @@ std::optional<Directory> find_directory(std::string_view b) {
     // The comment's size is a 16-bit field.
     const std::size_t lowest = b.size() - end::kSize > 0xFFFF ? b.size() - end::kSize - 0xFFFF : 0;
     for (std::size_t at = b.size() - end::kSize + 1; at-- > lowest;) {
-        if (get32(b, at) != kEndSignature) continue;
+        if (le32(b, at) != kEndSignature) continue;
         Directory d;
-        d.split = get16(b, at + end::kDisk) != 0 || get16(b, at + end::kDirectoryDisk) != 0 ||
-                  get16(b, at + end::kDiskEntries) != get16(b, at + end::kEntries);
-        d.entries = get16(b, at + end::kEntries);
-        d.size = get32(b, at + end::kDirectorySize);
-        d.offset = get32(b, at + end::kDirectoryOffset);
+        d.split = le16(b, at + end::kDisk) != 0 || le16(b, at + end::kDirectoryDisk) != 0 ||
+                  le16(b, at + end::kDiskEntries) != le16(b, at + end::kEntries);
+        d.entries = le16(b, at + end::kEntries);
+        d.size = le32(b, at + end::kDirectorySize);
+        d.offset = le32(b, at + end::kDirectoryOffset);
         if ((d.entries == kSaturated16 || d.size == kSaturated32 || d.offset == kSaturated32) && !read_end64(b, at, d))
             continue;
         if (d.offset > at || d.size > at - d.offset) continue;
-        if (d.entries > 0 && (d.size < 4 || get32(b, d.offset) != kEntrySignature)) continue;
+        if (d.entries > 0 && (d.size < 4 || le32(b, d.offset) != kEntrySignature)) continue;
         return d;
     }
     return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<Directory> find_directory(std::string_view b) {
 bool apply_zip64_extra(std::string_view extra, bool size_saturated, bool stored_saturated, bool offset_saturated,
                        std::uint64_t& size, std::uint64_t& stored_size, std::uint64_t& offset) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {
-        const std::uint16_t id = get16(extra, at), length = get16(extra, at + 2);
+        const std::uint16_t id = le16(extra, at), length = le16(extra, at + 2);
         if (length > extra.size() - at - 4) return false;
         if (id == kZip64ExtraId) {
             std::string_view field = extra.substr(at + 4, length);
@@ -100,7 +100,7 @@ bool apply_zip64_extra(std::string_view extra, bool size_saturated, bool stored_
                                              std::pair{offset_saturated, &offset}}) {
                 if (!saturated) continue;
                 if (field.size() < 8) return false;
-                *value = get64(field, 0);
+                *value = le64(field, 0);
                 field.remove_prefix(8);
             }
             return true;
@@ -141,18 +141,18 @@ void ZipPackage::read_directory() {
     entries_.reserve(d.entries);
     std::size_t at = 0;
     for (std::uint64_t i = 0; i < d.entries; ++i) {
-        if (directory.size() - at < entry::kSize || get32(directory, at) != kEntrySignature) fail(name_, kBadDirectory);
-        const std::size_t name_size = get16(directory, at + entry::kNameSize),
-                          extra_size = get16(directory, at + entry::kExtraSize),
-                          comment_size = get16(directory, at + entry::kCommentSize);
+        if (directory.size() - at < entry::kSize || le32(directory, at) != kEntrySignature) fail(name_, kBadDirectory);
+        const std::size_t name_size = le16(directory, at + entry::kNameSize),
+                          extra_size = le16(directory, at + entry::kExtraSize),
+                          comment_size = le16(directory, at + entry::kCommentSize);
         if (directory.size() - at - entry::kSize < name_size + extra_size + comment_size) fail(name_, kBadDirectory);
         Entry e;
-        e.flags = get16(directory, at + entry::kFlags);
-        e.method = get16(directory, at + entry::kMethod);
-        e.crc = get32(directory, at + entry::kCrc);
-        e.stored_size = get32(directory, at + entry::kStoredSize);
-        e.size = get32(directory, at + entry::kRawSize);
-        e.local_header = get32(directory, at + entry::kLocalOffset);
+        e.flags = le16(directory, at + entry::kFlags);
+        e.method = le16(directory, at + entry::kMethod);
+        e.crc = le32(directory, at + entry::kCrc);
+        e.stored_size = le32(directory, at + entry::kStoredSize);
+        e.size = le32(directory, at + entry::kRawSize);
+        e.local_header = le32(directory, at + entry::kLocalOffset);
         const std::string_view entry_name = directory.substr(at + entry::kSize, name_size);
         const std::string_view extra = directory.substr(at + entry::kSize + name_size, extra_size);
         if (!apply_zip64_extra(extra, e.size == kSaturated32, e.stored_size == kSaturated32,
@@ -179,10 +179,10 @@ bool ZipPackage::has(std::string_view part) const { return entry(part) != nullpt
 // points past its end is damaged.
 std::string_view ZipPackage::stored_bytes(const Entry& e, std::string_view part) const {
     if (e.local_header > bytes_.size() || bytes_.size() - e.local_header < local::kSize ||
-        get32(bytes_, e.local_header) != kLocalSignature)
+        le32(bytes_, e.local_header) != kLocalSignature)
         fail(name_, corrupt_part(part));
-    const std::uint64_t start = e.local_header + local::kSize + get16(bytes_, e.local_header + local::kNameSize) +
-                                get16(bytes_, e.local_header + local::kExtraSize);
+    const std::uint64_t start = e.local_header + local::kSize + le16(bytes_, e.local_header + local::kNameSize) +
+                                le16(bytes_, e.local_header + local::kExtraSize);
     if (start > bytes_.size() || e.stored_size > bytes_.size() - start) fail(name_, corrupt_part(part));
     return bytes_.substr(start, e.stored_size);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/little_endian.h"
+
 namespace formats::zip {
 
 constexpr std::uint32_t kLocalSignature = 0x04034b50;    // "PK\3\4"
@@ -54,23 +56,5 @@ constexpr std::size_t kRecordSize = 4, kMadeBy = 12, kVersion = 14, kDisk = 16, 
 namespace locator {
 constexpr std::size_t kDirectoryDisk = 4, kEnd64Offset = 8, kDisks = 16, kSize = 20;
 }
-
-inline std::uint16_t get16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-inline std::uint32_t get32(std::string_view b, std::size_t at) {
-    return get16(b, at) | std::uint32_t{get16(b, at + 2)} << 16;
-}
-inline std::uint64_t get64(std::string_view b, std::size_t at) {
-    return get32(b, at) | std::uint64_t{get32(b, at + 4)} << 32;
-}
-
-template <class T>
-void put(std::string& b, std::size_t at, T v) {
-    for (std::size_t i = 0; i < sizeof v; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline void put16(std::string& b, std::size_t at, std::uint16_t v) { put(b, at, v); }
-inline void put32(std::string& b, std::size_t at, std::uint32_t v) { put(b, at, v); }
-inline void put64(std::string& b, std::size_t at, std::uint64_t v) { put(b, at, v); }
 
 }  // namespace formats::zip
