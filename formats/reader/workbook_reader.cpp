@@ -8,7 +8,6 @@
 #include "formats/file_io.h"
 #include "formats/reader/container_kind.h"
 #include "formats/reader/lookalike.h"
-#include "formats/text_decode.h"
 #include "formats/xls/cfb_stream.h"
 #include "formats/xls/xls_reader.h"
 #include "formats/xlsx/xlsx_reader.h"
