@@ -22,13 +22,14 @@ NAMES = ["华东建材贸易有限公司", "长江物流", "岭南果蔬批发�
 GOODS = ["复印纸 A4", "办公椅", "绿茶 100g", "墨盒", "充电器", "订书机", "台灯", "文件柜"]
 
 
-def wide(path, rows, columns):
-    import openpyxl
+def header(columns):
+    return [f"列{c + 1}" for c in range(columns)]
+
+
+def wide_rows(rows, columns):
+    """The rows of wide below its header, as the workbook's cells take them."""
     rnd = random.Random(7)
     start = datetime.date(2025, 1, 1)
-    book = openpyxl.Workbook(write_only=True)
-    sheet = book.create_sheet("数据")
-    sheet.append([f"列{c + 1}" for c in range(columns)])
     for i in range(rows):
         row = []
         for c in range(columns):
@@ -43,36 +44,33 @@ def wide(path, rows, columns):
                 row.append(rnd.randint(1, 300))
             else:
                 row.append(start + datetime.timedelta(days=rnd.randrange(365)))
+        yield row
+
+
+def wide(path, rows, columns):
+    import openpyxl
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet("数据")
+    sheet.append(header(columns))
+    for row in wide_rows(rows, columns):
         sheet.append(row)
     book.save(path)
 
 
-def wide_rows(rows, columns):
-    rnd = random.Random(7)
-    start = datetime.date(2025, 1, 1)
-    for i in range(rows):
-        row = []
-        for c in range(columns):
-            kind = c % 5
-            if kind == 0:
-                row.append(f"D{i:07d}-{c}")
-            elif kind == 1:
-                row.append(rnd.choice(NAMES) if c % 2 else rnd.choice(GOODS))
-            elif kind == 2:
-                row.append(f"{rnd.uniform(0.5, 20000):.2f}")
-            elif kind == 3:
-                row.append(str(rnd.randint(1, 300)))
-            else:
-                row.append((start + datetime.timedelta(days=rnd.randrange(365))).isoformat())
-        yield row
+def csv_field(value):
+    if isinstance(value, float):
+        return f"{value:.2f}"  # the cents a price has, 12.50 and not 12.5
+    if isinstance(value, datetime.date):
+        return value.isoformat()
+    return str(value)
 
 
 def wide_csv(path, rows, columns):
     with open(path, "w", encoding="utf-8", newline="") as out:
-        out.write(",".join(f"列{c + 1}" for c in range(columns)) + "\r\n")
+        out.write(",".join(header(columns)) + "\r\n")
         batch = []
         for row in wide_rows(rows, columns):
-            batch.append(",".join(row))
+            batch.append(",".join(map(csv_field, row)))
             if len(batch) == 10000:
                 out.write("\r\n".join(batch) + "\r\n")
                 batch = []
@@ -80,7 +78,7 @@ def wide_csv(path, rows, columns):
             out.write("\r\n".join(batch) + "\r\n")
 
 
-def html(path, megabytes, body, tail):
+def html(path, megabytes, body):
     target = megabytes << 20
     with open(path, "w", encoding="utf-8") as out:
         out.write('<html><head><meta charset="utf-8"></head><body><table>\n')
@@ -89,7 +87,7 @@ def html(path, megabytes, body, tail):
         while written + len(block) < target:
             out.write(block)
             written += len(block)
-        out.write(tail + "</table></body></html>\n")
+        out.write("</table></body></html>\n")
 
 
 def long_csv(path, megabytes):
@@ -119,11 +117,11 @@ def main():
     elif args.kind == "wide-csv":
         wide_csv(args.out, args.rows, args.columns)
     elif args.kind == "html-empty":
-        html(args.out, args.megabytes, "<tr>" + "<td></td>" * 20 + "</tr>\n", "")
+        html(args.out, args.megabytes, "<tr>" + "<td></td>" * 20 + "</tr>\n")
     elif args.kind == "html-row":
         # One row: its cells are many, but an .xlsx row holds 16,384, so the
         # reading stops at the first cell past them.
-        html(args.out, args.megabytes, "<td>1</td>", "")
+        html(args.out, args.megabytes, "<td>1</td>")
     else:
         long_csv(args.out, args.megabytes)
 
