@@ -27,7 +27,7 @@ Outcome run_merge(const std::function<void()>& merge) {
 namespace {
 
 constexpr uid_t kNobody = 65534;
-constexpr int kCannotDropRoot = 3;
+constexpr int kCannotStage = 3;
 
 void write_all(int fd, const std::string& text) {
     for (std::size_t done = 0; done < text.size();) {
@@ -45,9 +45,11 @@ std::string read_all(int fd) {
 }
 
 // Runs `merge` in a child process and reads its outcome back through a pipe.
-// `drop_root` turns root into the user nobody first; `seconds`, when not 0,
-// ends a child that runs longer.
-Outcome run_in_child(const std::function<void()>& merge, bool drop_root, unsigned seconds, std::string& skip_reason) {
+// The child first runs `stage`, which returns why it could not set itself up
+// (then `skip_reason` says so and the merge is not run) or "" when it could;
+// `seconds`, when not 0, ends a child that runs longer.
+Outcome run_in_child(const std::function<std::string()>& stage, const std::function<void()>& merge,
+                     unsigned seconds, std::string& skip_reason) {
     skip_reason.clear();
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) {
@@ -58,8 +60,13 @@ Outcome run_in_child(const std::function<void()>& merge, bool drop_root, unsigne
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_fds[0]);
-        if (drop_root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(kCannotDropRoot);
+        if (stage) {
+            const std::string cannot = stage();
+            if (!cannot.empty()) {
+                write_all(pipe_fds[1], cannot);
+                ::_exit(kCannotStage);
+            }
+        }
         if (seconds) ::alarm(seconds);
         const Outcome outcome = run_merge(merge);
         write_all(pipe_fds[1], outcome.message);
@@ -76,8 +83,8 @@ Outcome run_in_child(const std::function<void()>& merge, bool drop_root, unsigne
     ::close(pipe_fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDropRoot) {
-        skip_reason = "running as root and cannot switch to the user nobody, so file modes cannot be tested";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotStage) {
+        skip_reason = message;
         return {};
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
@@ -93,14 +100,23 @@ Outcome run_merge_unprivileged(const std::function<void()>& merge, std::string& 
         skip_reason.clear();
         return run_merge(merge);
     }
-    return run_in_child(merge, true, 0, skip_reason);
+    const auto drop_root = []() -> std::string {
+        if (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) return "";
+        return "running as root and cannot switch to the user nobody, so file modes cannot be tested";
+    };
+    return run_in_child(drop_root, merge, 0, skip_reason);
 }
 
 Outcome run_merge_with_deadline(const std::function<void()>& merge, unsigned seconds) {
     std::string skip_reason;
-    Outcome outcome = run_in_child(merge, false, seconds, skip_reason);
+    Outcome outcome = run_in_child(nullptr, merge, seconds, skip_reason);
     if (!skip_reason.empty()) return {false, skip_reason};
     return outcome;
+}
+
+Outcome run_merge_staged(const std::function<std::string()>& stage, const std::function<void()>& merge,
+                         std::string& skip_reason) {
+    return run_in_child(stage, merge, 0, skip_reason);
 }
 
 void open_up(const std::string& folder, bool writable) {

@@ -28,6 +28,12 @@ Outcome run_merge_unprivileged(const std::function<void()>& merge, std::string& 
 // merge that hangs fails the test instead of blocking it.
 Outcome run_merge_with_deadline(const std::function<void()>& merge, unsigned seconds);
 
+// As run_merge, in a child process that first runs `stage` to set itself up
+// (a mount table of its own, say), which returns "" or why it cannot; then
+// `skip_reason` is that reason and the merge is not run.
+Outcome run_merge_staged(const std::function<std::string()>& stage, const std::function<void()>& merge,
+                         std::string& skip_reason);
+
 // Lets the unprivileged user reach `folder` (and write into it when asked).
 void open_up(const std::string& folder, bool writable);
 

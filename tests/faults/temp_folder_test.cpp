@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "engine/excel_merge.h"
 #include "faults/fault_folder.h"
 #include "faults/folder_state.h"
+#include "faults/merge_outcome.h"
 #include "formats/path.h"
 #include "formats/workbook_reader.h"
 #include "support/rows_text.h"
@@ -49,56 +49,40 @@ bool fill_to_the_last_byte(const char* path) {
     return full;
 }
 
-// Runs the .xlsx CSV merge of `folder` with a full /tmp. Returns the child's
-// exit status: 0 merged, 1 failed (`message` says why), kCannotStage when the
-// full /tmp could not be set up (`message` says why).
+// Sets up the child of run_merge_staged: a mount table of its own, with a
+// full /tmp, and `folder` as the working directory. "" when done, else why not.
+std::string stage_full_tmp(const std::string& folder) {
+    if (::unshare(CLONE_NEWNS) != 0)
+        return std::string("cannot make a mount table of its own (") + std::strerror(errno) + "; needs root)";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make the mounts private (") + std::strerror(errno) + ")";
+    // The folder may lie under /tmp itself: reached through the working
+    // directory, it stays reachable once /tmp is covered.
+    if (::chdir(folder.c_str()) != 0) return "cannot enter the folder";
+    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "size=256k,mode=1777") != 0)
+        return std::string("cannot mount a small tmpfs on /tmp (") + std::strerror(errno) + ")";
+    if (!fill_to_the_last_byte("/tmp/filler.bin")) return "cannot fill the small /tmp";
+    ::setenv("TMPDIR", "/tmp", 1);
+    return "";
+}
+
+// Runs the .xlsx CSV merge of `folder` with a full /tmp. Returns 0 merged, 1
+// failed (`message` says why), kCannotStage when the full /tmp could not be
+// set up (`message` says why).
 int merge_with_full_tmp(const std::string& folder, std::string& message) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) {
-        message = "pipe() failed";
-        return kCannotStage;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_fds[0]);
-        const auto say = [&](const std::string& text, int status) {
-            if (::write(pipe_fds[1], text.data(), text.size()) < 0) status = kCannotStage;
-            ::_exit(status);
-        };
-        if (::unshare(CLONE_NEWNS) != 0)
-            say(std::string("cannot make a mount table of its own (") + std::strerror(errno) + "; needs root)",
-                kCannotStage);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            say(std::string("cannot make the mounts private (") + std::strerror(errno) + ")", kCannotStage);
-        // The folder may lie under /tmp itself: reached through the working
-        // directory, it stays reachable once /tmp is covered.
-        if (::chdir(folder.c_str()) != 0) say("cannot enter the folder", kCannotStage);
-        if (::mount("tmpfs", "/tmp", "tmpfs", 0, "size=256k,mode=1777") != 0)
-            say(std::string("cannot mount a small tmpfs on /tmp (") + std::strerror(errno) + ")", kCannotStage);
-        if (!fill_to_the_last_byte("/tmp/filler.bin")) say("cannot fill the small /tmp", kCannotStage);
-        ::setenv("TMPDIR", "/tmp", 1);
+    const auto merge_here = [] {
         MergeOptions options;
         options.xlsx = true;
-        try {
-            excel_merge(std::string("."), options).workbook_csv_merge(1);
-        } catch (const std::exception& e) {
-            say(e.what(), 1);
-        }
-        say("", 0);
-    }
-    ::close(pipe_fds[1]);
-    if (child < 0) {
-        ::close(pipe_fds[0]);
-        message = "fork() failed";
+        excel_merge(std::string("."), options).workbook_csv_merge(1);
+    };
+    std::string cannot;
+    const Outcome outcome = run_merge_staged([&] { return stage_full_tmp(folder); }, merge_here, cannot);
+    if (!cannot.empty()) {
+        message = cannot;
         return kCannotStage;
     }
-    message.clear();
-    char buf[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kCannotStage;
+    message = outcome.message;
+    return outcome.succeeded ? 0 : 1;
 }
 
 class FullTemporaryFolder : public FaultFolder {};
