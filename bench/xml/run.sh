@@ -22,27 +22,18 @@ if [ ! -f "$work/.done" ]; then
   touch "$work/.done"
 fi
 
-# Prints "WALL_S CPU_S PEAK_KB" for one run of the command.
-measure() {
-  local report=$work/time.out
-  /usr/bin/time -o "$report" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  tail -1 "$report" | awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }'
-}
+source "$root/bench/timing.sh"
 
 # Best of three for us (the machine is shared and noisy), one run for the peer.
-best=""
-for _ in 1 2 3; do
-  line=$(measure "$bench" "$work/bills" 1)
-  if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
-done
+best=$(best_of_three "$bench" "$work/bills" 1)
 peer=$(measure "$py" "$root/bench/peer_merge.py" xml "$work/bills" "$work/peer.xls" 1)
 
 in_mb=$(find "$work/bills" -name '*.xls' ! -name '合并表.xls' -printf '%s\n' | awk '{ s += $1 } END { printf "%.1f", s / 1048576 }')
 echo "input: 50 documents x 1,000 rows, $in_mb MB"
 echo "$best $peer" | awk '{
   ow = ($1 > 0 ? $1 : 0.005); oc = ($2 > 0 ? $2 : 0.005)
-  printf "ours : %6.2f s wall  %6.2f s cpu  peak %6.1f MB  (best of 3)\n", ow, oc, $3 / 1024
-  printf "peer : %6.2f s wall  %6.2f s cpu  peak %6.1f MB  (python3 lxml scrape + xlwt, 1 run)\n", $4, $5, $6 / 1024
+  printf "ours : %6.2f s wall  %6.2f s cpu  peak %6.1f MB  (best of 3)\n", ow, oc, $3
+  printf "peer : %6.2f s wall  %6.2f s cpu  peak %6.1f MB  (python3 lxml scrape + xlwt, 1 run)\n", $4, $5, $6
   printf "ratio: ours is %.1fx faster by wall time, %.1fx by cpu time (target >= 20x)\n", $4 / ow, $5 / oc
 }'
 echo "(/usr/bin/time has 10 ms resolution)"
