@@ -287,10 +287,7 @@ private:
             }
             return n;
         };
-        const std::size_t units = bounds_.max_text_units;
-        RecordCounter counter(max_rows_, units < std::numeric_limits<std::size_t>::max() / 8
-                                             ? 6 * units + 6
-                                             : std::numeric_limits<std::size_t>::max());
+        RecordCounter counter(max_rows_, raw_bytes_past_text_bound(bounds_));
         if (end) return line_ends(raw.bytes()) >= max_rows_ && counter.feed(raw.bytes());
         Window probe;
         file_.rewind();
