@@ -6,11 +6,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "formats/file_io.h"
 #include "formats/markup/sax_relay.h"
