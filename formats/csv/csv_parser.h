@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formats/csv_reader.h"
+#include "formats/utf16.h"
 
 // How the comma-separated text is read.
 //
@@ -125,14 +126,8 @@ private:
     // ends, and while it is still coming once its raw text is so long that
     // what it stands for must pass it.
     void check_text(std::string_view text) const {
-        if (text.size() <= bounds_.max_text_units) return;
-        std::size_t units = 0;
-        for (const char c : text) {
-            const auto b = static_cast<unsigned char>(c);
-            units += (b & 0xC0) != 0x80;
-            units += b >= 0xF0;
-        }
-        if (units > bounds_.max_text_units) throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
+        if (text.size() > bounds_.max_text_units && utf16_length(text) > bounds_.max_text_units)
+            throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
     }
     void check_growing(std::size_t raw) const {
         if (raw > raw_bytes_past_text_bound(bounds_))
