@@ -4,11 +4,13 @@
 // stopped once more text is appended.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "formats/csv_reader.h"
+#include "formats/utf16.h"
 
 // How the comma-separated text is read.
 //
@@ -29,6 +31,16 @@
 //   file: that would silently fold every later line into one cell.
 
 namespace formats {
+
+// Raw bytes past which a field's text must pass bounds.max_text_units, so
+// that it is refused while it is still coming: "" and CR LF halve at most,
+// and a UTF-16 unit takes at most 3 bytes. The most there is when no bound
+// is set.
+inline std::size_t raw_bytes_past_text_bound(const CsvBounds& bounds) {
+    const std::size_t units = bounds.max_text_units;
+    return units < std::numeric_limits<std::size_t>::max() / 8 ? 6 * units + 6
+                                                               : std::numeric_limits<std::size_t>::max();
+}
 
 // The separator is fixed at compile time so that the field scan, where the
 // time goes, tests against constants.
@@ -112,21 +124,13 @@ private:
 
     // A field is refused once its text passes the bound: exactly when it
     // ends, and while it is still coming once its raw text is so long that
-    // what it stands for must pass it ("" and CR LF halve at most, and a
-    // UTF-16 unit takes at most 3 bytes).
+    // what it stands for must pass it.
     void check_text(std::string_view text) const {
-        if (text.size() <= bounds_.max_text_units) return;
-        std::size_t units = 0;
-        for (const char c : text) {
-            const auto b = static_cast<unsigned char>(c);
-            units += (b & 0xC0) != 0x80;
-            units += b >= 0xF0;
-        }
-        if (units > bounds_.max_text_units) throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
+        if (text.size() > bounds_.max_text_units && utf16_length(text) > bounds_.max_text_units)
+            throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
     }
     void check_growing(std::size_t raw) const {
-        if (bounds_.max_text_units < std::numeric_limits<std::size_t>::max() / 8 &&
-            raw > 6 * bounds_.max_text_units + 6)
+        if (raw > raw_bytes_past_text_bound(bounds_))
             throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
     }
 

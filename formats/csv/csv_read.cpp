@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "formats/csv/csv_parser.h"
 #include "formats/csv_reader.h"
@@ -264,6 +265,10 @@ public:
         file_.finish();
     }
 
+    // After run(): the records of the last batch, all of the file's when
+    // they came in one.
+    CsvTable take() { return std::move(table_); }
+
 private:
     // Whether the file holds more records than the rows left. Its line ends
     // bound its records from above and are counted fast, so only a file
@@ -282,10 +287,7 @@ private:
             }
             return n;
         };
-        const std::size_t units = bounds_.max_text_units;
-        RecordCounter counter(max_rows_, units < std::numeric_limits<std::size_t>::max() / 8
-                                             ? 6 * units + 6
-                                             : std::numeric_limits<std::size_t>::max());
+        RecordCounter counter(max_rows_, raw_bytes_past_text_bound(bounds_));
         if (end) return line_ends(raw.bytes()) >= max_rows_ && counter.feed(raw.bytes());
         Window probe;
         file_.rewind();
@@ -366,6 +368,7 @@ private:
         if (rows == 0 || (!end && handed_ == 0 && rows < bounds_.first_batch)) return;
         batch_(table_, handed_);
         handed_ += rows;
+        if (end) return;  // nothing more comes: the last batch stays, for take()
         const std::size_t text = parser_.record_text(), unquoted = parser_.record_unquoted();
         table_.text_.erase(0, text);
         table_.unquoted_.erase(0, unquoted);
@@ -395,11 +398,12 @@ void read_csv_batches(const std::string& path, const ReadLimits& limits, const C
 }
 
 CsvTable read_csv_table(const std::string& path, const ReadLimits& limits) {
-    CsvTable whole;
     CsvBounds bounds;
-    bounds.first_batch = std::numeric_limits<std::size_t>::max();
-    read_csv_batches(path, limits, bounds, [&](const CsvTable& table, std::size_t) { whole = table; });
-    return whole;
+    bounds.first_batch = std::numeric_limits<std::size_t>::max();  // one batch, at the end
+    const CsvBatch none = [](const CsvTable&, std::size_t) {};
+    CsvBatches reader(path, limits, bounds, none);
+    reader.run();
+    return reader.take();  // not copied: the file's text and fields may be large
 }
 
 Rows read_csv(const std::string& path) { return read_csv_table(path).to_rows(); }

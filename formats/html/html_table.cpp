@@ -66,6 +66,9 @@ public:
     // units. Blanks only ever drop off the ends, so text past it now stays
     // past it however the cell goes on.
     bool passes(std::size_t units) const {
+        // No text takes more UTF-16 units than UTF-8 bytes: most cells are
+        // told without a look at their text.
+        if (text_.size() <= units) return false;
         std::string_view t = text_;
         trim(t);
         return utf16_length(t) > units;

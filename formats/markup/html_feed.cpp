@@ -6,11 +6,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "formats/file_io.h"
 #include "formats/markup/sax_relay.h"
@@ -125,8 +121,7 @@ void feed_html(std::string_view utf8_text, EventSink& sink, const std::string& s
     if (!ctxt || !ctxt->sax) throw std::runtime_error("内存不足，无法读取" + quoted_name(source_path));
     Relay relay{sink, ctxt.get(), {}};
     ctxt->userData = &relay;
-    htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                                       HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    htmlCtxtUseOptions(ctxt.get(), kLenientHtml);
     {
         const ErrorHandlers handlers(relay);
         for (std::size_t at = 0; at < utf8_text.size() && !sink.stopped() && !relay.out_of_memory &&

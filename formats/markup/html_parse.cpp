@@ -17,8 +17,7 @@ void parse_as_html(std::string_view utf8_text, EventSink& sink, const std::strin
     Relay relay{sink, ctxt.get(), {}};
     relay_events(*ctxt->sax);
     ctxt->userData = &relay;
-    htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                                       HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    htmlCtxtUseOptions(ctxt.get(), kLenientHtml);
     // The text is UTF-8 already, so it is parsed in place without a decoder
     // (which would copy it chunk by chunk), and a charset named inside the
     // document must not switch the decoding.

@@ -25,6 +25,12 @@ struct Relay {
     }
 };
 
+// How both ways read a page: past any markup error, fetching nothing,
+// reporting nothing, and in the UTF-8 they are given whatever the page
+// declares.
+inline constexpr int kLenientHtml =
+    HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC;
+
 // Clears `sax` and sets the callbacks that pass elements and text on to the
 // Relay the parser's userData points at.
 void relay_events(xmlSAXHandler& sax);

@@ -163,6 +163,13 @@ void RowCollector::close() {
     }
 }
 
+inline bool RowCollector::count_cells(std::size_t count) {
+    cell_count_ += count;
+    if (cell_count_ <= kSsmlMaxCells) return true;
+    too_many_cells();
+    return false;
+}
+
 // A row takes the next row of its table, or a later one its ss:Index names;
 // an index that would go back is ignored rather than mix two rows' cells.
 // The rows it skips count as cells against the bound: each costs about as
@@ -180,13 +187,7 @@ void RowCollector::open_row(std::span<const markup::Attribute> attributes) {
         open_rows_.push_back({kNone, 0, at + 1});
         return;
     }
-    if (count > 1) {
-        cell_count_ += count - 1;
-        if (cell_count_ > kSsmlMaxCells) {
-            fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
-            return;
-        }
-    }
+    if (count > 1 && !count_cells(count - 1)) return;
     for (std::size_t i = 0; i < count; ++i) {
         // Rows outside every table go once one is seen (take_rows); till
         // then they may be all the document has.
@@ -247,13 +248,7 @@ void RowCollector::close_data() {
         return;
     }
     Row& row = rows_[cell.row];
-    if (row.size() <= cell.column) {
-        cell_count_ += cell.column + 1 - row.size();
-        if (cell_count_ > kSsmlMaxCells) {
-            fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
-            return;
-        }
-    }
+    if (row.size() <= cell.column && !count_cells(cell.column + 1 - row.size())) return;
     Cell value = ssml_cell_value(data.type, std::move(data.text));
     // Mostly the cell is the next one along.
     if (row.size() == cell.column) row.push_back(std::move(value));
@@ -262,6 +257,10 @@ void RowCollector::close_data() {
         row[cell.column] = std::move(value);
     }
     data_.pop_back();
+}
+
+void RowCollector::too_many_cells() {
+    fail(quoted_name(source_) + "的单元格超过 " + std::to_string(kSsmlMaxCells) + " 个，太大了，无法读取");
 }
 
 void RowCollector::fail(std::string message) {

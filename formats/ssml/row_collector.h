@@ -86,6 +86,9 @@ private:
     void open_cell(std::span<const markup::Attribute> attributes);
     bool open_data(std::span<const markup::Attribute> attributes);
     void close_data();
+    // Adds `count` cells towards kSsmlMaxCells; false, failed, past it.
+    bool count_cells(std::size_t count);
+    void too_many_cells();
     void fail(std::string message);
 
     const std::string& source_;
