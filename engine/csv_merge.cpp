@@ -26,16 +26,18 @@ void write_field(engine_detail::OutputSheet& sheet, std::string_view text, bool 
     sheet.text(row, col, text);
 }
 
-// The stacking rule applied to a CSV file's records held whole.
-// `count` rows are placed, the i-th being the table's row `at(i)`.
-template <class At>
-void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
-               std::size_t drop, std::size_t count, At at, bool numbers, const std::string& path) {
+// The stacking rule applied to a CSV file's records held whole: `count`
+// rows are placed, the i-th being the table's row `at(i)`, each field
+// written by `write(field, row, col)`, given the field where it lies in the
+// table.
+template <class At, class Write>
+void stack_csv(engine_detail::Stack& stack, const formats::CsvTable& table, std::size_t drop, std::size_t count, At at,
+               const std::string& path, Write write) {
     stack.place(
-        path, count, drop, [&](std::size_t r) { return table.row(at(r)).size(); },
-        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(r))[c])); },
-        [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            write_field(sheet, table.text(table.row(at(r))[c]), numbers, row, col);
+        path, count, drop, [&](std::size_t i) { return table.row(at(i)).size(); },
+        [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(i))[c])); },
+        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
+            write(table.row(at(i))[c], row, col);
         });
 }
 
@@ -92,9 +94,13 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
     const formats::CsvTable table = formats::read_csv_table(path);
     const long long running_rows = stack.running_rows();
     const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
+    using Field = formats::CsvTable::Field;
     if (!rules->active())
         return stack_csv(
-            stack, sheet, table, drop, table.row_count(), [](std::size_t r) { return r; }, numbers, path);
+            stack, table, drop, table.row_count(), [](std::size_t r) { return r; }, path,
+            [&](const Field& field, std::uint32_t row, std::uint32_t col) {
+                write_field(sheet, table.text(field), numbers, row, col);
+            });
     engine_detail::FileRows file(*rules, drop, entry);
     FieldNumbers parsed;
     parsed.reset(table, numbers);
@@ -105,11 +111,9 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
             return parsed.value(field, table.text(field), v);
         },
         [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
-    stack.place(
-        path, kept.size(), drop, [&](std::size_t i) { return table.row(kept[i]).size(); },
-        [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(kept[i])[c])); },
-        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const formats::CsvTable::Field& field = table.row(kept[i])[c];
+    stack_csv(
+        stack, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, path,
+        [&](const Field& field, std::uint32_t row, std::uint32_t col) {
             parsed.write(sheet, field, table.text(field), row, col);
         });
     engine_detail::count_written(entry, stack, running_rows, drop);
