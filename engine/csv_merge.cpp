@@ -89,19 +89,19 @@ private:
 // A file whose kept rows are known only at its end (a negative header-row
 // count below rows already placed): read whole, as its last rows decide.
 void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet,
-                     std::optional<engine_detail::RowRules>& rules, engine_detail::ReportEntry* entry,
+                     engine_detail::RowRules& rules, engine_detail::ReportEntry* entry,
                      const std::string& path, int n, bool numbers) {
     const formats::CsvTable table = formats::read_csv_table(path);
     const long long running_rows = stack.running_rows();
     const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
     using Field = formats::CsvTable::Field;
-    if (!rules->active())
+    if (!rules.active())
         return stack_csv(
             stack, table, drop, table.row_count(), [](std::size_t r) { return r; }, path,
             [&](const Field& field, std::uint32_t row, std::uint32_t col) {
                 write_field(sheet, table.text(field), numbers, row, col);
             });
-    engine_detail::FileRows file(*rules, drop, entry);
+    engine_detail::FileRows file(rules, drop, entry);
     FieldNumbers parsed;
     parsed.reset(table, numbers);
     const std::vector<std::size_t> kept = engine_detail::kept_rows(
@@ -181,9 +181,8 @@ void excel_merge::workbook_csv_merge(int n) {
         }
         if (!rules) rules.emplace(options, n, report_);
         const long long running_rows = stack->running_rows();
-        engine_detail::ReportEntry* entry =
-            rules->active() && report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
-        if (running_rows > 0 && n < 0) return stack_whole_csv(*stack, *sheet, rules, entry, path, n, options.numbers);
+        engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
+        if (running_rows > 0 && n < 0) return stack_whole_csv(*stack, *sheet, *rules, entry, path, n, options.numbers);
 
         formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
         // Rows left out make room for more: the placement alone stops at the sheet's end.
