@@ -100,11 +100,11 @@ ConsolePasswords::~ConsolePasswords() = default;
 ConsolePasswords::Answer ConsolePasswords::next_password(const std::string& path, int refused) {
     const auto index = static_cast<std::size_t>(refused);
     if (index < given_.size()) return {given_[index].copy(), false};
-    const int prompts = refused - static_cast<int>(given_.size());
-    if (!ask_terminal_ || prompts >= kPromptTries) {
+    if (answers_unasked(path, refused)) {
         quiet_.reset();
         return {};
     }
+    const int prompts = refused - static_cast<int>(given_.size());
     if (!quiet_) quiet_ = std::make_unique<EchoOff>();
     if (prompts > 0) std::cout << "密码不正确。" << std::endl;
     std::cout << "请输入" << quoted_name(path) << "的打开密码：" << std::flush;

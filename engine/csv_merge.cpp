@@ -26,16 +26,18 @@ void write_field(engine_detail::OutputSheet& sheet, std::string_view text, bool 
     sheet.text(row, col, text);
 }
 
-// The stacking rule applied to a CSV file's records held whole.
-// `count` rows are placed, the i-th being the table's row `at(i)`.
-template <class At>
-void stack_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet, const formats::CsvTable& table,
-               std::size_t drop, std::size_t count, At at, bool numbers, const std::string& path) {
+// The stacking rule applied to a CSV file's records held whole: `count`
+// rows are placed, the i-th being the table's row `at(i)`, each field
+// written by `write(field, row, col)`, given the field where it lies in the
+// table.
+template <class At, class Write>
+void stack_csv(engine_detail::Stack& stack, const formats::CsvTable& table, std::size_t drop, std::size_t count, At at,
+               const std::string& path, Write write) {
     stack.place(
-        path, count, drop, [&](std::size_t r) { return table.row(at(r)).size(); },
-        [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(r))[c])); },
-        [&](std::size_t r, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            write_field(sheet, table.text(table.row(at(r))[c]), numbers, row, col);
+        path, count, drop, [&](std::size_t i) { return table.row(at(i)).size(); },
+        [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(at(i))[c])); },
+        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
+            write(table.row(at(i))[c], row, col);
         });
 }
 
@@ -87,15 +89,19 @@ private:
 // A file whose kept rows are known only at its end (a negative header-row
 // count below rows already placed): read whole, as its last rows decide.
 void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sheet,
-                     std::optional<engine_detail::RowRules>& rules, engine_detail::ReportEntry* entry,
+                     engine_detail::RowRules& rules, engine_detail::ReportEntry* entry,
                      const std::string& path, int n, bool numbers) {
     const formats::CsvTable table = formats::read_csv_table(path);
     const long long running_rows = stack.running_rows();
     const std::size_t drop = engine_detail::header_rows_to_drop(table.row_count(), n, running_rows);
-    if (!rules->active())
+    using Field = formats::CsvTable::Field;
+    if (!rules.active())
         return stack_csv(
-            stack, sheet, table, drop, table.row_count(), [](std::size_t r) { return r; }, numbers, path);
-    engine_detail::FileRows file(*rules, drop, entry);
+            stack, table, drop, table.row_count(), [](std::size_t r) { return r; }, path,
+            [&](const Field& field, std::uint32_t row, std::uint32_t col) {
+                write_field(sheet, table.text(field), numbers, row, col);
+            });
+    engine_detail::FileRows file(rules, drop, entry);
     FieldNumbers parsed;
     parsed.reset(table, numbers);
     const std::vector<std::size_t> kept = engine_detail::kept_rows(
@@ -105,11 +111,9 @@ void stack_whole_csv(engine_detail::Stack& stack, engine_detail::OutputSheet& sh
             return parsed.value(field, table.text(field), v);
         },
         [&](std::size_t r, std::size_t c) { return engine_detail::header_key(table.text(table.row(r)[c])); });
-    stack.place(
-        path, kept.size(), drop, [&](std::size_t i) { return table.row(kept[i]).size(); },
-        [&](std::size_t i, std::size_t c) { return engine_detail::header_key(table.text(table.row(kept[i])[c])); },
-        [&](std::size_t i, std::size_t c, std::uint32_t row, std::uint32_t col) {
-            const formats::CsvTable::Field& field = table.row(kept[i])[c];
+    stack_csv(
+        stack, table, drop, kept.size(), [&](std::size_t i) { return kept[i]; }, path,
+        [&](const Field& field, std::uint32_t row, std::uint32_t col) {
             parsed.write(sheet, field, table.text(field), row, col);
         });
     engine_detail::count_written(entry, stack, running_rows, drop);
@@ -177,9 +181,8 @@ void excel_merge::workbook_csv_merge(int n) {
         }
         if (!rules) rules.emplace(options, n, report_);
         const long long running_rows = stack->running_rows();
-        engine_detail::ReportEntry* entry =
-            rules->active() && report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
-        if (running_rows > 0 && n < 0) return stack_whole_csv(*stack, *sheet, rules, entry, path, n, options.numbers);
+        engine_detail::ReportEntry* entry = report_ ? &report_->add(shown_name(path), "CSV") : nullptr;
+        if (running_rows > 0 && n < 0) return stack_whole_csv(*stack, *sheet, *rules, entry, path, n, options.numbers);
 
         formats::ReadLimits limits{engine_detail::rows_a_file_may_have(n, running_rows, out.limits().rows)};
         // Rows left out make room for more: the placement alone stops at the sheet's end.

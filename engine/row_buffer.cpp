@@ -140,10 +140,8 @@ template <class Next>
 void RowBuffer<Next>::formatted_elsewhere(std::uint32_t row, std::uint32_t col, formats::Cell&& value,
                                           std::string_view code) {
     std::uint32_t to;
-    if (held_row(row))
-        return hold(row, col, value_of(value), Given::Formatted, 0, static_cast<std::uint32_t>(code.size()),
-                    code.data());
-    switch (route(row, col, to)) {
+    // Of the held row come only the values that formatted() does not add.
+    switch (held_row(row) ? Route::Hold : route(row, col, to)) {
         case Route::Hold:
             return hold(row, col, value_of(value), Given::Formatted, 0, static_cast<std::uint32_t>(code.size()),
                         code.data());

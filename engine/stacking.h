@@ -226,7 +226,7 @@ void StackPlacement::rows(std::size_t begin, std::size_t end, std::size_t header
     begin = std::max(begin, first_);
     if (begin >= end) return;
     if (std::uint64_t{out_row_} + placed_ + (end - begin) > s.limits_.rows)
-        throw SheetLimitExceeded(too_many_rows(path_, s.limits_));
+        throw too_many_rows(path_, s.limits_);
     // A sheet is never cut short silently: a row too wide fails before any is written.
     if (!s.align_)
         for (std::size_t r = begin; r < end; ++r)
