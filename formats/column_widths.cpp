@@ -269,9 +269,9 @@ unsigned FormatMeasure::width(double v) const {
 
 unsigned formatted_width(double v, std::string_view code) { return FormatMeasure(code).width(v); }
 
-void ColumnWidths::widen(std::uint32_t col, unsigned width) {
+void ColumnWidths::grow(std::uint32_t col, unsigned width) {
     if (col >= widest_.size()) widest_.resize(col + 1, 0);
-    widest_[col] = static_cast<std::uint8_t>(std::max<unsigned>(widest_[col], std::min(width, kMaxWidth)));
+    widest_[col] = static_cast<std::uint8_t>(std::min(width, kMaxWidth));
 }
 
 void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code) {
@@ -282,7 +282,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
             if constexpr (std::is_same_v<T, std::string>) {
                 text(col, x);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (!code.empty()) widen_to(col, measure(col, code).width(x));
+                if (!code.empty()) widen(col, measure(col, code).width(x));
                 else if (width(col) < 11) widen(col, general_width(x));
             } else if constexpr (std::is_same_v<T, bool>) {
                 widen(col, x ? 4 : 5);
@@ -290,7 +290,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
                 widen(col, static_cast<unsigned>(error_text(x.code).size()));
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 // The writers' own patterns: yyyy-mm-dd, yyyy-mm-dd hh:mm:ss, hh:mm:ss.
-                if (!code.empty()) widen_to(col, measure(col, code).width(x.serial));
+                if (!code.empty()) widen(col, measure(col, code).width(x.serial));
                 else widen(col, x.kind == DateKind::Date ? 10 : x.kind == DateKind::DateTime ? 19 : 8);
             }
         },

@@ -67,11 +67,11 @@ public:
     unsigned width(std::uint32_t col) const { return col < widest_.size() ? widest_[col] : 0; }
 
 private:
-    void widen(std::uint32_t col, unsigned width);
-    // The same, without the call for the many values no wider than the widest so far.
-    void widen_to(std::uint32_t col, unsigned w) {
-        if (w > width(col)) widen(col, w);
+    // Inline, so that the many values no wider than the widest so far cost no call.
+    void widen(std::uint32_t col, unsigned w) {
+        if (w > width(col)) grow(col, w);
     }
+    void grow(std::uint32_t col, unsigned width);
     // A column's cells nearly always share one format: each column keeps
     // the last code it measured with, taken apart.
     const FormatMeasure& measure(std::uint32_t col, std::string_view code);

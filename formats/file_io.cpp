@@ -40,10 +40,7 @@ std::runtime_error changed_while_read(const std::string& path) {
                               "在合并过程中被改动了（可能还有程序在写入它），请等它写完后再合并");
 }
 
-// Size and modification time, the sign of a change while a file is read.
-struct Stamp {
-    std::uint64_t v[3];
-};
+using Stamp = InputFile::Stamp;
 
 #ifdef _WIN32
 std::runtime_error cannot_open(const std::string& path, DWORD err) {
@@ -55,8 +52,8 @@ std::runtime_error read_error(const std::string& path, DWORD err) {
 }
 
 Stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {{(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
-             info.ftLastWriteTime.dwLowDateTime}};
+    return {(std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+            (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime, 0};
 }
 Stamp stamp_of(HANDLE h, const std::string& path) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -73,8 +70,8 @@ std::runtime_error read_error(const std::string& path, int err) {
 }
 
 Stamp stamp_from(const struct stat& st) {
-    return {{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
-             static_cast<std::uint64_t>(st.st_mtim.tv_nsec)}};
+    return {static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+            static_cast<std::uint64_t>(st.st_mtim.tv_nsec)};
 }
 Stamp stamp_of(int fd, const std::string& path) {
     struct stat st {};
@@ -104,9 +101,8 @@ InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(pat
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw is_a_folder(path);
         if (::GetFileType(h) != FILE_TYPE_DISK)
             throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
-        const Stamp s = stamp_from(info);
-        if (s.v[0] > max_bytes) throw too_large(path, max_bytes);
-        std::copy(s.v, s.v + 3, stamp_);
+        stamp_ = stamp_from(info);
+        if (stamp_.size > max_bytes) throw too_large(path, max_bytes);
     } catch (...) {
         ::CloseHandle(h);
         throw;
@@ -132,8 +128,7 @@ void InputFile::rewind() {
 }
 
 void InputFile::finish() {
-    const Stamp s = stamp_of(static_cast<HANDLE>(handle_), path_);
-    if (!std::equal(s.v, s.v + 3, stamp_)) throw changed_while_read(path_);
+    if (stamp_of(static_cast<HANDLE>(handle_), path_) != stamp_) throw changed_while_read(path_);
 }
 #else
 // Opens without blocking and takes regular files only: opening a named pipe
@@ -149,8 +144,7 @@ InputFile::InputFile(const std::string& path, std::size_t max_bytes) : path_(pat
         if (!S_ISREG(st.st_mode)) throw std::runtime_error("无法打开文件" + quoted_name(path) + "：这不是普通文件");
         if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) throw too_large(path, max_bytes);
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-        const Stamp s = stamp_from(st);
-        std::copy(s.v, s.v + 3, stamp_);
+        stamp_ = stamp_from(st);
     } catch (...) {
         ::close(fd_);
         throw;
@@ -177,8 +171,7 @@ void InputFile::rewind() {
 }
 
 void InputFile::finish() {
-    const Stamp s = stamp_of(fd_, path_);
-    if (!std::equal(s.v, s.v + 3, stamp_)) throw changed_while_read(path_);
+    if (stamp_of(fd_, path_) != stamp_) throw changed_while_read(path_);
 }
 #endif
 

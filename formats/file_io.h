@@ -40,7 +40,13 @@ public:
     void finish();
     const std::string& path() const { return path_; }
     // The size when opened.
-    std::uint64_t size() const { return stamp_[0]; }
+    std::uint64_t size() const { return stamp_.size; }
+
+    // Size and modification time, the sign of a change while a file is read.
+    struct Stamp {
+        std::uint64_t size, modified, modified_fraction;
+        bool operator==(const Stamp&) const = default;
+    };
 
 private:
     std::string path_;
@@ -51,7 +57,7 @@ private:
 #else
     int fd_;
 #endif
-    std::uint64_t stamp_[3];  // size and modification time when opened
+    Stamp stamp_;  // when opened
 };
 
 // “name” with the Chinese quotation marks messages use, made printable

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "formats/workbook_writer.h"
+
 namespace formats {
 
 // The names of one workbook's sheets so far. Kept folded in a set: a
@@ -11,8 +13,8 @@ namespace formats {
 // comparing each new name with every earlier one grew with their square.
 class SheetNames {
 public:
-    // `kind` names the format in messages (".xls", ".xlsx"); both hold the same names.
-    explicit SheetNames(const char* kind = ".xls") : kind_(kind) {}
+    // `kind` is named in messages; both formats hold the same names.
+    explicit SheetNames(OutputKind kind) : kind_(extension_of(kind)) {}
 
     // Throws std::runtime_error (Chinese) for an empty name, one over 31 UTF-16
     // units, one holding []:*?/\ or one equal to an earlier name, ignoring

@@ -64,7 +64,7 @@ private:
     xls_writer::SharedStrings strings_;
     xls_writer::CellArena arena_;
     std::vector<Entry> sheets_;
-    SheetNames names_;
+    SheetNames names_{OutputKind::Xls};
     xls_writer::NumberFormats formats_;
 
     void write_stream(xls_writer::BiffStream& out, const std::vector<xls_writer::BoundSheetEntry>& entries,

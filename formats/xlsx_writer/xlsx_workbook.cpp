@@ -140,7 +140,7 @@ private:
     // well, not part of what the workbook holds.
     mutable xlsx_writer::Shared shared_;
     std::vector<Entry> sheets_;
-    SheetNames names_{".xlsx"};
+    SheetNames names_{OutputKind::Xlsx};
     std::vector<std::string> kept_;  // the code of cellXfs kFirstKeptXf + i
     std::unordered_map<std::string, FormatId> xfs_;
 
