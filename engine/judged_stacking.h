@@ -57,7 +57,8 @@ std::vector<std::size_t> kept_rows(FileRows& rows, std::size_t count, Width widt
 void place_kept(Stack& stack, const std::string& path, const formats::Rows& rows, const std::vector<std::size_t>& kept,
                 std::size_t first, const CellFormats* formats = nullptr);
 
-// The kept rows of `rows`, dropping the stacking rule's first `first`.
+// The kept rows of `rows`, judged by `file`: the rows the stacking rule drops
+// (FileRows::data_start()) are kept, to be dropped when placed.
 std::vector<std::size_t> judge_rows(FileRows& file, const formats::Rows& rows);
 
 // One sheet taken from a workbook onto the stack, judged row by row; its

@@ -7,6 +7,7 @@
 #include "formats/xls_writer.h"
 #include "merge_fixture.h"
 #include "support/temp_dir.h"
+#include "support/utf16_bytes.h"
 #include "support/xlrd_read.h"
 
 using engine_test::Book;
@@ -97,9 +98,7 @@ TEST(WorkbookMerge, ReadsFilesThatOnlyLookLikeWorkbooks) {
         "<Row><Cell><Data ss:Type=\"String\">label</Data></Cell></Row>"
         "<Row><Cell><Data ss:Type=\"String\">账单</Data></Cell><Cell><Data ss:Type=\"Number\">12.5</Data></Cell>"
         "<Cell><Data ss:Type=\"Boolean\">1</Data></Cell></Row></Table></Worksheet></Workbook>");
-    std::string unicode_text = "\xFF\xFE";
-    for (char16_t u : std::u16string(u"label\tvalue\r\n文本\t007\r\n")) unicode_text += {char(u & 0xFF), char(u >> 8)};
-    testing_support::write_file(dir / "4 文本.xls", unicode_text);
+    testing_support::write_file(dir / "4 文本.xls", testing_support::utf16_bytes(u"label\tvalue\r\n文本\t007\r\n", false));
     // "label,value\n逗号,𠀀" with U+20000 in GB18030's four bytes; "逗号" is B6BA BAC5.
     testing_support::write_file(dir / "5 逗号.xlsx", "label,value\n\xB6\xBA\xBA\xC5,\x95\x32\x82\x36\n");
 

@@ -5,6 +5,7 @@
 #include "formats/workbook_reader.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
+#include "support/utf16_bytes.h"
 
 using formats::Cell;
 using formats::Rows;
@@ -13,12 +14,6 @@ namespace {
 
 const Cell kEmpty{};
 Cell t(const char* s) { return std::string(s); }
-
-std::string utf16le(const std::u16string& text) {
-    std::string out = "\xFF\xFE";
-    for (char16_t u : text) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-    return out;
-}
 
 // An XML Spreadsheet document with two worksheets; `name` is "名称" in the
 // document's own encoding.
@@ -77,7 +72,7 @@ TEST(Lookalike, EachKindReadsByContent) {
         {"网页错声明.xls", gbk_html("<meta charset=\"UTF-8\">"), text},
         {"latin.xls", "<meta charset=windows-1252><table><tr><td>caf\xE9</td></tr></table>", {{t("café")}}},
         // Text: Excel's "Unicode text" (UTF-16 LE, tab-separated, quoted where needed).
-        {"文本.xls", utf16le(u"名称\t金额\r\n苹果\t3.50\r\n\"多\t行\"\t\r\n"),
+        {"文本.xls", testing_support::utf16_bytes(u"名称\t金额\r\n苹果\t3.50\r\n\"多\t行\"\t\r\n", false),
          {{t("名称"), t("金额")}, {t("苹果"), t("3.50")}, {t("多\t行")}}},
         // Comma text in GBK; the separator is the one the first line holds more of.
         {"逗号.xls", kGbkName + "," + kGbkAmount + "\r\n007,\"1,5\"\r\n", {{t("名称"), t("金额")}, {t("007"), t("1,5")}}},
