@@ -26,7 +26,7 @@ const OutputFormat& Output::format(std::string_view code) {
     if (found == formats_.end()) {
         const formats::FormatId id = book_->number_format(code);
         found = formats_.emplace(std::string(code), id == formats::kGeneralFormat ? OutputFormat{}
-                                                                                : OutputFormat{id, std::string(code)})
+                                                                                : OutputFormat{id, formats::FormatMeasure(code)})
                     .first;
     }
     last_format_ = &*found;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,10 +17,11 @@
 
 namespace engine_detail {
 
-// A number format as the output workbook knows it, with its code for measuring.
+// A number format as the output workbook knows it, with its code taken apart
+// once for measuring the cells written with it.
 struct OutputFormat {
     formats::FormatId id = formats::kGeneralFormat;
-    std::string code;  // empty for the writer's own
+    std::optional<formats::FormatMeasure> measure;  // none for the writer's own
 };
 
 class OutputSheet {
@@ -33,7 +35,7 @@ public:
     }
     void write(std::uint32_t row, std::uint32_t col, const formats::Cell& value, const OutputFormat& format) {
         sheet_.write(row, col, value, format.id);
-        widths_.value(col, value, format.code);
+        widths_.value(col, value, format.measure ? &*format.measure : nullptr);
     }
     void text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
         sheet_.write_text(row, col, utf8);

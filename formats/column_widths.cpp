@@ -274,7 +274,7 @@ void ColumnWidths::grow(std::uint32_t col, unsigned width) {
     widest_[col] = static_cast<std::uint8_t>(std::min(width, kMaxWidth));
 }
 
-void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code) {
+void ColumnWidths::value(std::uint32_t col, const Cell& v, const FormatMeasure* format) {
     if (width(col) == kMaxWidth) return;
     std::visit(
         [&](const auto& x) {
@@ -282,7 +282,7 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
             if constexpr (std::is_same_v<T, std::string>) {
                 text(col, x);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (!code.empty()) widen(col, measure(col, code).width(x));
+                if (format) widen(col, format->width(x));
                 else if (width(col) < 11) widen(col, general_width(x));
             } else if constexpr (std::is_same_v<T, bool>) {
                 widen(col, x ? 4 : 5);
@@ -290,18 +290,11 @@ void ColumnWidths::value(std::uint32_t col, const Cell& v, std::string_view code
                 widen(col, static_cast<unsigned>(error_text(x.code).size()));
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 // The writers' own patterns: yyyy-mm-dd, yyyy-mm-dd hh:mm:ss, hh:mm:ss.
-                if (!code.empty()) widen(col, measure(col, code).width(x.serial));
+                if (format) widen(col, format->width(x.serial));
                 else widen(col, x.kind == DateKind::Date ? 10 : x.kind == DateKind::DateTime ? 19 : 8);
             }
         },
         v);
-}
-
-const FormatMeasure& ColumnWidths::measure(std::uint32_t col, std::string_view code) {
-    if (col >= measures_.size()) measures_.resize(std::size_t{col} + 1);
-    std::optional<FormatMeasure>& m = measures_[col];
-    if (!m || m->code() != code) m.emplace(code);
-    return *m;
 }
 
 void ColumnWidths::apply(SheetWriter& sheet) const {

@@ -4,7 +4,6 @@
 // CJK character counting as two, and never more than 60, so that one long
 // remark does not push the rest of the sheet out of sight.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,9 +57,9 @@ public:
         if (col < widest_.size() && (utf8.size() <= widest_[col] || widest_[col] == kMaxWidth)) return;
         widen(col, shown_width(utf8));
     }
-    // `code`: the number format the cell is written with; empty for the
-    // writer's own (General, or its date patterns).
-    void value(std::uint32_t col, const Cell& v, std::string_view code = {});
+    // `format`: the number format the cell is written with, taken apart; null
+    // for the writer's own (General, or its date patterns).
+    void value(std::uint32_t col, const Cell& v, const FormatMeasure* format = nullptr);
 
     // Sets the width of every column that holds anything to show.
     void apply(SheetWriter& sheet) const;
@@ -72,11 +71,7 @@ private:
         if (w > width(col)) grow(col, w);
     }
     void grow(std::uint32_t col, unsigned width);
-    // A column's cells nearly always share one format: each column keeps
-    // the last code it measured with, taken apart.
-    const FormatMeasure& measure(std::uint32_t col, std::string_view code);
     std::vector<std::uint8_t> widest_;
-    std::vector<std::optional<FormatMeasure>> measures_;
 };
 
 }  // namespace formats
