@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config g++-mingw-w64-x86-64
   libxml2-dev libzip-dev zlib1g-dev nettle-dev libisal-dev libxxhash-dev
   qt6-base-dev libgtest-dev
-  librsvg2-bin help2man desktop-file-utils appstream-util man-db xvfb xauth x11-utils
+  librsvg2-bin help2man desktop-file-utils appstream-util man-db xvfb x11-utils
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-lxml
   python3-olefile libgsf-bin python3-msoffcrypto-tool
   fonts-noto-cjk

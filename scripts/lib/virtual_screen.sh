@@ -29,7 +29,9 @@ mkdir -p "$folder"
 start_window() {
   local display
   display=:$(for n in $(seq 90 130); do [ -e /tmp/.X$n-lock ] || { echo "$n"; break; }; done)
-  Xvfb "$display" -screen 0 800x600x24 -nolisten tcp &
+  # -noreset: the server would otherwise reset when the readiness probe leaves,
+  # and a client connecting during that reset ends at once.
+  Xvfb "$display" -noreset -screen 0 800x600x24 -nolisten tcp &
   pids+=($!)
   export DISPLAY=$display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

@@ -4,18 +4,29 @@
 # sizes those ask for, drawn from the icon compiled into the program.
 # Usage: window_icon_check.sh PROGRAM
 set -euo pipefail
-if [ -z "${TAMSOREL_ON_XVFB:-}" ]; then
-  TAMSOREL_ON_XVFB=1 exec xvfb-run -a bash "$0" "$@"
-fi
 program=$1
 unset QT_QPA_PLATFORM
-# On a loaded machine the new display may take a moment to accept clients,
-# and a window program that cannot connect ends at once.
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The server picks a display no other server holds and writes its number once
+# it accepts clients (picking one by its lock file races with servers started
+# at the same moment). Without -noreset it would reset as soon as its first
+# client leaves, and a window program connecting during that reset ends at once.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$display_file" 2>/dev/null &
+server=$!
+pid=
+log=
+trap 'kill $pid "$server" 2>/dev/null; wait $pid "$server" 2>/dev/null || true; rm -f $log "$display_file"' EXIT
+for _ in $(seq 300); do
+  [ -s "$display_file" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "FAIL: the virtual X server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$display_file" ] || { echo "FAIL: the virtual X server did not take clients within 30 s" >&2; exit 1; }
+export DISPLAY=:$(tr -dc 0-9 <"$display_file")
 log=$(mktemp)
 "$program" 2>"$log" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -f "$log"' EXIT
 
 # Waits up to 30 s for the window (sanitizer builds start slowly), then up to
 # 2 s more for its icon, which may reach the server just after its title.
