@@ -28,6 +28,12 @@ std::size_t line_of(std::string_view bytes, std::size_t offset) {
     return line;
 }
 
+// Bytes on `line` of the file that `encoding` cannot decode.
+std::runtime_error undecodable(const std::string& path, std::size_t line, const char* encoding) {
+    return std::runtime_error(quoted_name(path) + " 第 " + std::to_string(line) + " 行含有 " + encoding +
+                              " 无法解码的字节");
+}
+
 bool has_non_ascii(std::string_view bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
@@ -55,14 +61,12 @@ std::string decode_text_file(std::string_view bytes, const std::string& path) {
         const std::string_view body = bytes.substr(kUtf8Bom.size());
         std::size_t bad = 0;
         if (auto text = decode_codepage(body, 65001, &bad)) return std::move(*text);
-        throw std::runtime_error(quoted_name(path) + " 第 " + std::to_string(line_of(body, bad)) +
-                                 " 行含有 UTF-8 无法解码的字节");
+        throw undecodable(path, line_of(body, bad), "UTF-8");
     }
     if (has_non_ascii(bytes) && is_valid_utf8(bytes)) return std::string(bytes);
     std::size_t bad = 0;
     if (auto text = decode_codepage(bytes, 54936, &bad)) return std::move(*text);
-    throw std::runtime_error(quoted_name(path) + " 第 " + std::to_string(line_of(bytes, bad)) +
-                             " 行含有 GBK 无法解码的字节");
+    throw undecodable(path, line_of(bytes, bad), "GBK");
 }
 
 namespace {
@@ -340,17 +344,15 @@ private:
             case Encoding::Utf16Le:
             case Encoding::Utf16Be: {
                 const bool big = encoding_ == Encoding::Utf16Be;
-                if (end && raw.size() % 2 != 0)
-                    throw std::runtime_error(quoted_name(file_.path()) +
-                                             " 是 UTF-16 文本，但最后一个字符不完整，文件可能没有保存完整");
-                std::size_t cut = raw.size() & ~std::size_t{1};
-                if (!end && cut >= 2) {  // a surrogate pair is not split
+                // At the file's end an odd byte is refused; before it, a unit
+                // or a surrogate pair cut by the window waits for the next.
+                std::size_t cut = end ? raw.size() : raw.size() & ~std::size_t{1};
+                if (!end && cut >= 2) {
                     const auto* u = reinterpret_cast<const unsigned char*>(raw.data()) + cut - 2;
                     const unsigned unit = big ? u[0] << 8 | u[1] : u[0] | u[1] << 8;
                     if (unit >= 0xD800 && unit <= 0xDBFF) cut -= 2;
                 }
-                const auto* units = reinterpret_cast<const unsigned char*>(raw.data());
-                text += big ? utf16be_to_utf8(units, cut / 2) : utf16le_to_utf8(units, cut / 2);
+                text += decode_utf16(raw.substr(0, cut), big, file_.path());
                 return cut;
             }
         }
@@ -358,9 +360,7 @@ private:
     }
 
     [[noreturn]] void fail(const char* encoding, std::size_t bad) {
-        const std::size_t line = line_in_file(file_, mark_, offset_ + bad);
-        throw std::runtime_error(quoted_name(file_.path()) + " 第 " + std::to_string(line) + " 行含有 " + encoding +
-                                 " 无法解码的字节");
+        throw undecodable(file_.path(), line_in_file(file_, mark_, offset_ + bad), encoding);
     }
 
     void hand_over(bool end) {
