@@ -99,6 +99,13 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether bytes valid UTF-8 up to `valid` hold a byte that is none, rather
+// than a sequence cut by the window's end, carried into the next; `end`:
+// the file ends with them.
+bool no_utf8(std::string_view bytes, std::size_t valid, bool end) {
+    return valid < bytes.size() && (end || bytes.size() - valid >= 4);
+}
+
 // The file's encoding, by decode_text_file's rules; its byte-order mark, of
 // `mark` bytes, is dropped from `w`. Whether text without a mark is UTF-8
 // depends on all of it: the file is read on to tell, stopping at the first
@@ -126,8 +133,7 @@ Encoding detect(InputFile& file, std::size_t window, Window& w, bool& end, std::
         const std::string_view bytes = w.bytes();
         non_ascii = non_ascii || has_non_ascii(bytes);
         const std::size_t valid = utf8_valid_up_to(bytes);
-        // A sequence cut by the window's end is carried into the next.
-        if (valid < bytes.size() && (end || bytes.size() - valid >= 4)) break;
+        if (no_utf8(bytes, valid, end)) break;
         if (end) {
             if (non_ascii) found = Encoding::Utf8;
             break;
@@ -319,7 +325,7 @@ private:
         switch (encoding_) {
             case Encoding::Utf8: {
                 const std::size_t valid = utf8_valid_up_to(raw);
-                if (valid < raw.size() && (end || raw.size() - valid >= 4)) fail("UTF-8", valid);
+                if (no_utf8(raw, valid, end)) fail("UTF-8", valid);
                 text.append(raw.substr(0, valid));
                 return valid;
             }
