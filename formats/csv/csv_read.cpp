@@ -93,6 +93,17 @@ public:
         std::memmove(buf_.data(), buf_.data() + n, size_ - n);
         size_ -= n;
     }
+    void clear() { size_ = 0; }
+    // Back to the file's first byte after its byte-order mark of `mark`
+    // bytes, with nothing read.
+    void restart(InputFile& file, std::size_t mark) {
+        file.rewind();
+        clear();
+        if (mark > 0) {
+            fill(file, mark);
+            clear();
+        }
+    }
 
 private:
     std::string buf_;
@@ -143,8 +154,7 @@ Encoding detect(InputFile& file, std::size_t window, Window& w, bool& end, std::
         end = w.fill(file, window);
     }
     if (read_on) {
-        file.rewind();
-        w.drop(w.bytes().size());
+        w.restart(file, mark);
         end = false;
     }
     return found;
@@ -245,12 +255,7 @@ public:
         if (max_rows_ != ReadLimits{}.max_rows && !utf16 && file_.size() >= mark_ + max_rows_) {
             if (past_rows(raw, end, window)) throw RowLimitReached(max_rows_);
             if (!end) {  // read again from the start
-                file_.rewind();
-                raw.drop(raw.bytes().size());
-                if (mark_ > 0) {
-                    raw.fill(file_, mark_);
-                    raw.drop(mark_);
-                }
+                raw.restart(file_, mark_);
                 primed = false;
             }
         }
@@ -306,13 +311,13 @@ private:
             if (probe_end) return false;
             probe_end = probe.fill(file_, window);
             ends += line_ends(probe.bytes());
-            probe.drop(probe.bytes().size());
+            probe.clear();
         }
         file_.rewind();
         for (bool probe_end = false; !probe_end;) {
             probe_end = probe.fill(file_, window);
             if (counter.feed(probe.bytes())) return true;
-            probe.drop(probe.bytes().size());
+            probe.clear();
         }
         return false;
     }
