@@ -138,15 +138,19 @@ int declared_codepage(std::string_view bytes) {
     return 0;
 }
 
-// Markup as UTF-8. A declaration that the bytes do not bear out (GBK bytes
-// under a UTF-8 declaration happen) gives way to the rules for undeclared text.
-std::string decode_markup(std::string_view bytes, const std::string& path) {
+// Markup as UTF-8: the bytes themselves when they are that already (a large
+// page most often is, and decoding it would only copy it), else their text
+// decoded into `decoded`. A declaration that the bytes do not bear out (GBK
+// bytes under a UTF-8 declaration happen) gives way to the rules for
+// undeclared text.
+std::string_view markup_utf8(std::string_view bytes, const std::string& path, std::string& decoded) {
     const bool marked = bytes.starts_with(kUtf8Bom) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    if (!marked) {
-        if (const int cp = declared_codepage(bytes))
-            if (auto text = decode_codepage(bytes, cp)) return std::move(*text);
-    }
-    return decode_text_file(bytes, path);
+    const int declared = marked ? 0 : declared_codepage(bytes);
+    const std::string_view body = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
+    if ((declared == 0 || declared == 65001) && is_valid_utf8(body)) return body;
+    if (declared != 0)
+        if (auto text = decode_codepage(bytes, declared)) return decoded = std::move(*text);
+    return decoded = decode_text_file(bytes, path);
 }
 
 bool looks_like_text(std::string_view s) {
@@ -218,19 +222,7 @@ std::optional<Found> read_markup(std::string_view bytes, std::string_view text, 
                                  const std::string& path, bool all_worksheets) {
     const bool ssml = names_workbook(first_element(text));
     if (!ssml && !has_table_tag(text)) return std::nullopt;
-    // A large page is most often UTF-8 already; decoding it would only copy it.
-    std::string copy;
-    std::string_view utf8 = decoded;
-    if (decoded.empty()) {
-        const std::string_view body = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
-        const int declared = bytes.starts_with(kUtf8Bom) ? 0 : declared_codepage(bytes);
-        if ((declared == 0 || declared == 65001) && is_valid_utf8(body)) {
-            utf8 = body;
-        } else {
-            copy = decode_markup(bytes, path);
-            utf8 = copy;
-        }
-    }
+    const std::string_view utf8 = decoded.empty() ? markup_utf8(bytes, path, decoded) : std::string_view(decoded);
     if (ssml && all_worksheets) {
         Found found{FileKind::XmlSpreadsheet, read_ssml_worksheets(utf8, path)};
         for (LookalikeSheet& sheet : found.sheets) sheet.rows = trimmed(std::move(sheet.rows));
