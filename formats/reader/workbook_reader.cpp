@@ -44,19 +44,11 @@ std::string guess_kind(std::string_view bytes) {
 
 // A Compound File holds either a workbook stream or, for an encrypted .xlsx,
 // the encrypted package, which decrypts to the zip the .xlsx reader reads.
-namespace {
-
-void read_workbook_or_package(const xls::WorkbookStream& ws, const std::string& path, CellSink& sink,
-                              const ReadLimits& limits, PasswordSource* passwords) {
-    if (!ws.encrypted_package) return xls::read_workbook_stream(ws.bytes, ws.named_book, path, sink, limits, passwords);
-    read_xlsx(crypto::decrypt_package(ws.encryption_info, ws.package, path, passwords), path, sink, limits);
-}
-
-}  // namespace
-
 void read_compound_file(std::string_view bytes, const std::string& path, CellSink& sink, const ReadLimits& limits,
                         PasswordSource* passwords) {
-    read_workbook_or_package(xls::workbook_stream(bytes, path), path, sink, limits, passwords);
+    const xls::WorkbookStream ws = xls::workbook_stream(bytes, path);
+    if (!ws.encrypted_package) return xls::read_workbook_stream(ws.bytes, ws.named_book, path, sink, limits, passwords);
+    read_xlsx(crypto::decrypt_package(ws.encryption_info, ws.package, path, passwords), path, sink, limits);
 }
 
 Rows read_compound_file(std::string_view bytes, const std::string& path, PasswordSource* passwords) {
