@@ -188,15 +188,16 @@ void RowCollector::open_row(std::span<const markup::Attribute> attributes) {
         return;
     }
     if (count > 1 && !count_cells(count - 1)) return;
+    const std::size_t before = rows_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Rows outside every table go once one is seen (take_rows); till
         // then they may be all the document has.
         if (outside) outside_rows_.push_back(rows_.size());
         rows_.emplace_back();
     }
-    // Rows of one table are mostly alike in width.
-    if (last_row_ != kNone) rows_.back().reserve(rows_[last_row_].size());
-    last_row_ = rows_.size() - 1;
+    // Rows of one table are mostly alike in width: this one is given the
+    // room of the row element before it, the rows it skips aside.
+    if (before > 0) rows_.back().reserve(rows_[before - 1].size());
     open_rows_.push_back({rows_.size() - 1, 0, at + 1});
 }
 

@@ -94,7 +94,6 @@ private:
     const std::string& source_;
     Namespaces namespaces_;
     Rows rows_;
-    std::size_t last_row_ = kNone;  // the last row element's, for the width of the next
     std::vector<Table> tables_;  // those open
     bool seen_table_ = false;
     Table outside_;                // the rows outside every table
