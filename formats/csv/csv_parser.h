@@ -62,20 +62,24 @@ public:
         if (final_ && state_ != State::RecordStart) throw std::logic_error("csv parser stopped inside a record");
     }
 
-    // Where the record in progress starts, in the text and in the rebuilt
-    // text, and its first field; the caller drops what lies before them.
-    std::size_t record_text() const { return record_text_; }
-    std::size_t record_unquoted() const { return record_unquoted_; }
-    std::size_t record_field() const { return record_field_; }
-    // The text before those positions was dropped, with `records` records.
-    void dropped(std::size_t text, std::size_t unquoted, std::size_t records) {
-        records_before_ += records;
-        record_text_ -= text;
+    // Drops the records parsed so far from the table, with the text only
+    // they used, and goes on with the record in progress: memory then holds
+    // no more than the records of a window.
+    void drop_records() {
+        const std::size_t text = record_text_, unquoted = record_unquoted_;
+        t_.text_.erase(0, text);
+        t_.unquoted_.erase(0, unquoted);
+        t_.fields_.erase(t_.fields_.begin(), t_.fields_.begin() + static_cast<std::ptrdiff_t>(record_field_));
+        for (Field& f : t_.fields_)
+            f.offset -= static_cast<std::uint32_t>(f.size & CsvTable::kUnquoted ? unquoted : text);
+        records_before_ += t_.row_ends_.size();
+        t_.row_ends_.clear();
+        record_text_ = 0;
         pos_ -= text;
         scan_ -= text;
         start_ -= text;
         close_ -= text;
-        record_unquoted_ -= unquoted;
+        record_unquoted_ = 0;
         out_start_ -= unquoted;
         record_field_ = 0;
     }

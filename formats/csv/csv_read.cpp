@@ -380,15 +380,7 @@ private:
         batch_(table_, handed_);
         handed_ += rows;
         if (end) return;  // nothing more comes: the last batch stays, for take()
-        const std::size_t text = parser_.record_text(), unquoted = parser_.record_unquoted();
-        table_.text_.erase(0, text);
-        table_.unquoted_.erase(0, unquoted);
-        table_.fields_.erase(table_.fields_.begin(),
-                             table_.fields_.begin() + static_cast<std::ptrdiff_t>(parser_.record_field()));
-        for (CsvTable::Field& f : table_.fields_)
-            f.offset -= static_cast<std::uint32_t>(f.size & CsvTable::kUnquoted ? unquoted : text);
-        table_.row_ends_.clear();
-        parser_.dropped(text, unquoted, rows);
+        parser_.drop_records();
     }
 
     InputFile file_;
