@@ -1,28 +1,19 @@
 // The format of a file named .xls is told from its content.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "../xls/biff_builder.h"
 #include "formats/workbook_reader.h"
+#include "support/failure_of.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string failure_of(const std::string& path) {
-    try {
-        formats::read_first_sheet(path);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
 
 TEST(XlsSniff, TextUnderAnXlsNameFailsSayingWhatItIs) {
     testing_support::TempDir dir;
     // Text with neither tabs nor commas is no table saved as text.
     testing_support::write_file(dir / "账单.xls", "交易号：T001\n金额：12.5\n");
-    EXPECT_EQ(failure_of(dir / "账单.xls"), "“账单.xls” 不是 Excel 工作簿，看起来是一个纯文本文件");
+    EXPECT_EQ(testing_support::failure_of([&] { formats::read_first_sheet(dir / "账单.xls"); }),
+              "“账单.xls” 不是 Excel 工作簿，看起来是一个纯文本文件");
 }
 
 TEST(XlsSniff, CompoundFileAndBareOldStreamBothRead) {
