@@ -4,7 +4,6 @@
 // CSV, where every record is a row.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,7 +11,6 @@
 
 #include "../xlsx/package_builder.h"
 #include "formats/csv_reader.h"
-#include "formats/path.h"
 #include "formats/workbook_reader.h"
 #include "formats/xls_writer.h"
 #include "support/temp_dir.h"
@@ -98,7 +96,7 @@ TEST(RowLimit, CsvRecordsAreCountedAsTheParserCountsThem) {
     for (const char* text : texts) {
         TempDir dir;
         const std::string path = dir / "in.csv";
-        std::ofstream(formats::to_path(path), std::ios::binary) << text;
+        testing_support::write_file(path, text);
         const std::size_t records = formats::parse_csv_table(text).row_count();
         for (std::size_t count = 0; count <= records + 1; ++count) {
             bool refused = false;
