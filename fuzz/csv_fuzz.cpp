@@ -43,13 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         done += static_cast<std::size_t>(n);
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    fuzzing::run_reader([&] { return formats::read_csv(path); });
 
-    // The two reads agree on every field, or fail alike.
+    // The whole file under the checks of every target; then the windows, which
+    // agree with it on every field, or fail alike.
     std::string whole, windows;
     try {
-        whole = flat(formats::read_csv(path));
+        const formats::Rows rows = formats::read_csv(path);
+        fuzzing::check_rows(rows);
+        whole = flat(rows);
     } catch (const std::runtime_error& e) {
+        fuzzing::check_message(e);
         whole = std::string("failed: ") + e.what();
     }
     formats::CsvBounds bounds;

@@ -8,11 +8,10 @@
 #include <string>
 
 #include "crypto/encrypt_fixture.h"
+#include "formats/utf16.h"
 #include "xlsx/package_builder.h"
 
 namespace {
-
-std::u16string utf16(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 std::string sheet_cells(int book) {
     std::string cells;
@@ -40,7 +39,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const int count = std::atoi(argv[2]);
-    const std::u16string password = utf16(argv[3]);  // ASCII passwords only
+    std::u16string password;
+    formats::utf8_to_utf16(argv[3], password);
     const auto spin = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10));
     for (int i = 0; i < count; ++i) {
         const std::string zip = xlsx_test::zip_parts(xlsx_test::workbook_parts(sheet_cells(i)));

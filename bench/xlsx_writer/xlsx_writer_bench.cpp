@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/workbook_reader.h"
 #include "bench/writer_figures.h"
+#include "formats/workbook_reader.h"
 #include "formats/xlsx_writer.h"
 
 namespace {

@@ -4,6 +4,7 @@
 # The caller has cd'd to the checkout and set `folder`.
 
 repo=$PWD
+source scripts/lib/x_server.sh
 scripts/setup.sh xvfb openbox xdotool imagemagick x11-utils
 [ -x build/tamsorel ] || scripts/build.sh build
 if [ -e "$folder" ]; then
@@ -27,14 +28,8 @@ mkdir -p "$folder"
 # that the chooser's side bar shows that name and not the account taking the
 # shots. Sets `app` (its process) and `window`.
 start_window() {
-  local display
-  display=:$(for n in $(seq 90 130); do [ -e /tmp/.X$n-lock ] || { echo "$n"; break; }; done)
-  # -noreset: the server would otherwise reset when the readiness probe leaves,
-  # and a client connecting during that reset ends at once.
-  Xvfb "$display" -noreset -screen 0 800x600x24 -nolisten tcp &
-  pids+=($!)
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_x_server
+  pids+=("$x_server")
   openbox &
   pids+=($!)
   sleep 1

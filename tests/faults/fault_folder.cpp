@@ -46,13 +46,12 @@ void write_csv(const std::string& path, const formats::Rows& rows) {
 }
 
 void write_xls(const std::string& path, const formats::Rows& rows) {
-    const auto book_owned = formats::make_xls_workbook();
-    auto& book = *book_owned;
-    formats::SheetWriter& sheet = book.add_sheet("Sheet1");
+    const auto book = formats::make_xls_workbook();
+    formats::SheetWriter& sheet = book->add_sheet("Sheet1");
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = 0; j < rows[i].size(); ++j)
             sheet.write(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), rows[i][j]);
-    book.save(path);
+    book->save(path);
 }
 
 FaultFolder::FaultFolder() : folder_(tmp_ / "数据") {

@@ -25,8 +25,6 @@
 namespace faults {
 namespace {
 
-constexpr int kCannotStage = 3;
-
 // Writes until the file system refuses; false if it never does.
 bool fill_to_the_last_byte(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -66,33 +64,20 @@ std::string stage_full_tmp(const std::string& folder) {
     return "";
 }
 
-// Runs the .xlsx CSV merge of `folder` with a full /tmp. Returns 0 merged, 1
-// failed (`message` says why), kCannotStage when the full /tmp could not be
-// set up (`message` says why).
-int merge_with_full_tmp(const std::string& folder, std::string& message) {
+class FullTemporaryFolder : public FaultFolder {};
+
+TEST_F(FullTemporaryFolder, XlsxMergeIntoAFolderWithRoomSucceeds) {
+    put_inputs(Kind::Csv, 12000);  // past the 2 MB of rows the writer holds
+    // "." is the folder: stage_full_tmp enters it before it covers /tmp.
     const auto merge_here = [] {
         MergeOptions options;
         options.xlsx = true;
         excel_merge(std::string("."), options).workbook_csv_merge(1);
     };
-    std::string cannot;
-    const Outcome outcome = run_merge_staged([&] { return stage_full_tmp(folder); }, merge_here, cannot);
-    if (!cannot.empty()) {
-        message = cannot;
-        return kCannotStage;
-    }
-    message = outcome.message;
-    return outcome.succeeded ? 0 : 1;
-}
-
-class FullTemporaryFolder : public FaultFolder {};
-
-TEST_F(FullTemporaryFolder, XlsxMergeIntoAFolderWithRoomSucceeds) {
-    put_inputs(Kind::Csv, 12000);  // past the 2 MB of rows the writer holds
-    std::string message;
-    const int status = merge_with_full_tmp(folder_, message);
-    if (status == kCannotStage) GTEST_SKIP() << message;
-    ASSERT_EQ(status, 0) << message;
+    std::string skip;
+    const Outcome outcome = run_merge_staged([&] { return stage_full_tmp(folder_); }, merge_here, skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(outcome.succeeded) << outcome.message;
 
     // The inputs and the result, and nothing else: the spool went with the merge.
     FolderState after = folder_state(folder_);

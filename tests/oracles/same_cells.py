@@ -71,13 +71,14 @@ def compare(pa, pb):
         print("original: %s | saved: %s" % (a if isinstance(a, str) else "%d cells" % len(a),
                                             b if isinstance(b, str) else "%d cells" % len(b)))
         return 1
-    for key in sorted(set(a) | set(b)):
-        if key not in a or key not in b or not agree(a[key], b[key]):
-            print("%d of %d cells differ; first at row %d column %d: original %s, saved %s" % (
-                sum(1 for k in set(a) | set(b) if k not in a or k not in b or not agree(a[k], b[k])),
-                len(set(a) | set(b)), key[0] + 1, key[1] + 1, a.get(key), b.get(key)))
-            return 1
-    return 0
+    keys = sorted(set(a) | set(b))
+    differ = [k for k in keys if k not in a or k not in b or not agree(a[k], b[k])]
+    if not differ:
+        return 0
+    key = differ[0]
+    print("%d of %d cells differ; first at row %d column %d: original %s, saved %s" % (
+        len(differ), len(keys), key[0] + 1, key[1] + 1, a.get(key), b.get(key)))
+    return 1
 
 
 if __name__ == "__main__":

@@ -7,23 +7,12 @@ set -euo pipefail
 program=$1
 unset QT_QPA_PLATFORM
 
-# The server picks a display no other server holds and writes its number once
-# it accepts clients (picking one by its lock file races with servers started
-# at the same moment). Without -noreset it would reset as soon as its first
-# client leaves, and a window program connecting during that reset ends at once.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$display_file" 2>/dev/null &
-server=$!
+source "$(dirname "$0")/../../scripts/lib/x_server.sh"
+x_server=
 pid=
 log=
-trap 'kill $pid "$server" 2>/dev/null; wait $pid "$server" 2>/dev/null || true; rm -f $log "$display_file"' EXIT
-for _ in $(seq 300); do
-  [ -s "$display_file" ] && break
-  kill -0 "$server" 2>/dev/null || { echo "FAIL: the virtual X server did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$display_file" ] || { echo "FAIL: the virtual X server did not take clients within 30 s" >&2; exit 1; }
-export DISPLAY=:$(tr -dc 0-9 <"$display_file")
+trap 'kill $pid $x_server 2>/dev/null; wait $pid $x_server 2>/dev/null || true; rm -f $log' EXIT
+start_x_server
 log=$(mktemp)
 "$program" 2>"$log" &
 pid=$!
