@@ -14,7 +14,7 @@ mkdir -p "$cache"
 started=$(date +%s)
 
 scripts/setup.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm m4 ninja-build \
-  qt6-base-dev-tools qt6-l10n-tools wine64 nsis dpkg-dev icoutils librsvg2-bin fonts-noto-cjk xvfb xauth
+  qt6-base-dev-tools qt6-l10n-tools wine64 nsis dpkg-dev icoutils librsvg2-bin fonts-noto-cjk xvfb
 
 scripts/windows/deps.sh "$cache"
 scripts/windows/build.sh "$cache" "$build"
