@@ -219,7 +219,7 @@ FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
     return out;
 }
 
-FormatMeasure::FormatMeasure(std::string_view code) : code_(code) {
+FormatMeasure::FormatMeasure(std::string_view code) {
     std::string_view sections[3];
     std::size_t count = 0, start = 0;
     bool quoted = false;

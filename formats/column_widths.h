@@ -31,7 +31,6 @@ class FormatMeasure {
 public:
     explicit FormatMeasure(std::string_view code);
     unsigned width(double v) const;
-    const std::string& code() const { return code_; }
 
 private:
     struct Section {
@@ -43,7 +42,6 @@ private:
     };
     static Section section_of(std::string_view section);
 
-    std::string code_;
     Section positive_, negative_, zero_;
 };
 

@@ -59,6 +59,7 @@ void check_text(std::string_view utf8) {
 }  // namespace
 
 namespace xlsx_writer {
+namespace {
 
 class Sheet;
 
@@ -96,6 +97,7 @@ private:
     }
 };
 
+}  // namespace
 }  // namespace xlsx_writer
 
 namespace {
