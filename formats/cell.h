@@ -50,6 +50,10 @@ using Rows = std::vector<Row>;
 // kilobytes of such references could claim gigabytes.
 inline constexpr std::size_t kMaxSheetTextBytes = std::size_t{512} << 20;
 
+// The longest text one cell holds in Excel, .xls and .xlsx alike, in UTF-16
+// code units.
+inline constexpr std::size_t kMaxCellTextUnits = 32767;
+
 inline bool is_empty(const Cell& c) { return std::holds_alternative<std::monostate>(c); }
 
 // Human-readable form for test failure messages and debugging.

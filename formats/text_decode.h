@@ -43,6 +43,13 @@ inline std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) 
     return 0;
 }
 
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// `text` without its UTF-8 byte-order mark, if it starts with one.
+inline std::string_view without_utf8_bom(std::string_view text) {
+    return text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text;
+}
+
 bool is_valid_utf8(std::string_view bytes);
 // How far `bytes` is valid UTF-8 from its start.
 std::size_t utf8_valid_up_to(std::string_view bytes);

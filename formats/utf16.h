@@ -25,4 +25,10 @@ Utf16Shape utf16_shape(std::string_view utf8);
 // character, two beyond the BMP. Counted from the lead bytes alone.
 std::size_t utf16_length(std::string_view utf8);
 
+// Whether valid `utf8` passes `units` UTF-16 code units. No text has more
+// units than bytes, so only a text longer in bytes is counted.
+inline bool longer_in_utf16(std::string_view utf8, std::size_t units) {
+    return utf8.size() > units && utf16_length(utf8) > units;
+}
+
 }  // namespace formats

@@ -130,7 +130,7 @@ private:
     // ends, and while it is still coming once its raw text is so long that
     // what it stands for must pass it.
     void check_text(std::string_view text) const {
-        if (text.size() > bounds_.max_text_units && utf16_length(text) > bounds_.max_text_units)
+        if (longer_in_utf16(text, bounds_.max_text_units))
             throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
     }
     void check_growing(std::size_t raw) const {

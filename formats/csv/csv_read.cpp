@@ -16,7 +16,6 @@ namespace formats {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // 1-based line of `offset`, counting CR LF, CR and LF each as one line end.
 std::size_t line_of(std::string_view bytes, std::size_t offset) {
@@ -57,7 +56,7 @@ std::string decode_utf16(std::string_view body, bool big_endian, const std::stri
 std::string decode_text_file(std::string_view bytes, const std::string& path) {
     if (bytes.starts_with("\xFF\xFE")) return decode_utf16(bytes.substr(2), false, path);
     if (bytes.starts_with("\xFE\xFF")) return decode_utf16(bytes.substr(2), true, path);
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    if (bytes.starts_with(kUtf8Bom)) {
         const std::string_view body = bytes.substr(kUtf8Bom.size());
         std::size_t bad = 0;
         if (auto text = decode_codepage(body, 65001, &bad)) return std::move(*text);

@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/text_decode.h"
 #include "formats/utf16.h"
 #include "formats/markup/html_feed.h"
 
 namespace formats {
 
 namespace {
-
-// The most text a cell of either output format holds, in UTF-16 units.
-constexpr std::size_t kMaxCellUnits = 32767;
 
 // The bounds browsers put on spans; anything larger is taken as these.
 constexpr std::size_t kMaxColspan = 1000;
@@ -149,9 +147,9 @@ public:
             // reaches that, not once all of it is held.
             // Measured each time the text has doubled, so that measuring
             // costs no more than reading it.
-            if (cell_.size() > std::max(2 * checked_, kMaxCellUnits)) {
+            if (cell_.size() > std::max(2 * checked_, kMaxCellTextUnits)) {
                 checked_ = cell_.size();
-                if (cell_.passes(kMaxCellUnits)) too_long();
+                if (cell_.passes(kMaxCellTextUnits)) too_long();
             }
         });
     }
@@ -268,14 +266,14 @@ private:
 
     [[noreturn]] void too_long() const {
         throw std::runtime_error(quoted_name(source_) + "的表格第 " + std::to_string(rows_.size()) + " 行第 " +
-                                 std::to_string(cell_column_ + 1) + " 列的文字超过 " + std::to_string(kMaxCellUnits) +
+                                 std::to_string(cell_column_ + 1) + " 列的文字超过 " + std::to_string(kMaxCellTextUnits) +
                                  " 个字符，任何工作表都放不下");
     }
 
     void finish_cell() {
         cell_depth_ = 0;
         checked_ = 0;
-        if (cell_.passes(kMaxCellUnits)) too_long();
+        if (cell_.passes(kMaxCellTextUnits)) too_long();
         std::string text = cell_.take();
         if (text.empty()) return;
         Row& row = rows_.back();
@@ -304,7 +302,7 @@ private:
 }  // namespace
 
 std::optional<Rows> read_html_table(std::string_view utf8_text, const std::string& source_path) {
-    if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
+    utf8_text = without_utf8_bom(utf8_text);
     if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
     TableCollector collector(source_path);
     markup::feed_html(utf8_text, collector, source_path);

@@ -15,7 +15,6 @@ namespace formats {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // How far into a document a charset declaration is looked for: exports put
 // theirs in the head, though sometimes behind a long style sheet.
 constexpr std::size_t kDeclarationWindow = 64 * 1024;
@@ -146,7 +145,7 @@ int declared_codepage(std::string_view bytes) {
 std::string_view markup_utf8(std::string_view bytes, const std::string& path, std::string& decoded) {
     const bool marked = bytes.starts_with(kUtf8Bom) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     const int declared = marked ? 0 : declared_codepage(bytes);
-    const std::string_view body = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
+    const std::string_view body = without_utf8_bom(bytes);
     if ((declared == 0 || declared == 65001) && is_valid_utf8(body)) return body;
     if (declared != 0)
         if (auto text = decode_codepage(bytes, declared)) return decoded = std::move(*text);
@@ -244,7 +243,7 @@ std::optional<Found> read_lookalike_sheets(std::string_view bytes, const std::st
         decoded = decode_text_file(bytes, path);
         text = decoded;
     }
-    const std::string_view body = skip_spaces(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text);
+    const std::string_view body = skip_spaces(without_utf8_bom(text));
     if (body.starts_with('<')) return read_markup(bytes, body, decoded, path, all_worksheets);
     if (body.starts_with("%PDF") || !looks_like_text(body)) return std::nullopt;
     const char separator = separator_of(body);

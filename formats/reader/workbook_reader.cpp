@@ -8,6 +8,7 @@
 #include "formats/file_io.h"
 #include "formats/reader/container_kind.h"
 #include "formats/reader/lookalike.h"
+#include "formats/text_decode.h"
 #include "formats/xls/cfb_stream.h"
 #include "formats/xls/xls_reader.h"
 #include "formats/xlsx/xlsx_reader.h"
@@ -25,8 +26,7 @@ bool contains_nocase(std::string_view hay, std::string_view needle) {
 // What a file that is no workbook seems to be, for the message.
 std::string guess_kind(std::string_view bytes) {
     if (bytes.empty()) return "一个空文件";
-    std::string_view head = bytes.substr(0, 4096);
-    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    const std::string_view head = without_utf8_bom(bytes.substr(0, 4096));
     const auto first = head.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && head[first] == '<') {
         if (contains_nocase(head, "<html") || contains_nocase(head, "<!doctype html")) return "一个 HTML 网页";

@@ -5,13 +5,14 @@
 
 #include "formats/file_io.h"
 #include "formats/ssml/doctype.h"
+#include "formats/text_decode.h"
 
 namespace formats::ssml {
 
 std::string_view document_markup(std::string_view utf8_text, const std::string& source_path) {
     // A byte-order mark would become stray text that the HTML parser wraps in
     // an implied paragraph; it carries nothing, so it goes.
-    if (utf8_text.starts_with("\xEF\xBB\xBF")) utf8_text.remove_prefix(3);
+    utf8_text = without_utf8_bom(utf8_text);
     if (utf8_text.size() > INT_MAX) throw std::runtime_error("文件" + quoted_name(source_path) + "太大，无法读取");
     if (const auto doctype = doctype_at_head(utf8_text)) {
         if (doctype->end == std::string_view::npos)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/cell.h"
 #include "formats/utf16.h"
 
 namespace formats::xls_writer {
@@ -50,7 +51,7 @@ std::size_t header_size(std::size_t bytes) { return bytes < 0x8000 ? 2 : 4; }
 
 // UTF-16 units of valid UTF-8 never exceed its bytes, so only long text needs counting.
 bool text_too_long(std::string_view utf8) {
-    return utf8.size() > kMaxTextUnits && utf16_shape(utf8).units > kMaxTextUnits;
+    return utf8.size() > kMaxCellTextUnits && utf16_shape(utf8).units > kMaxCellTextUnits;
 }
 
 std::string_view SharedStrings::text_at(const std::uint8_t* p) {

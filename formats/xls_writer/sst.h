@@ -14,8 +14,6 @@
 
 namespace formats::xls_writer {
 
-inline constexpr std::size_t kMaxTextUnits = 32767;
-
 class SharedStrings {
 public:
     SharedStrings() = default;

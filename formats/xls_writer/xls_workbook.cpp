@@ -51,7 +51,7 @@ public:
     FormatId number_format(std::string_view code) override { return formats_.xf_of(code); }
     void save(const std::string& path) const override;
     const WriterLimits& limits() const override {
-        static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, xls_writer::kMaxTextUnits,
+        static constexpr WriterLimits kLimits{kXlsMaxRows, kXlsMaxCols, kMaxCellTextUnits,
                                               kXlsMaxFormatRecords - xls_writer::kOwnDateFormats, OutputKind::Xls};
         return kLimits;
     }

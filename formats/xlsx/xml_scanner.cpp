@@ -203,8 +203,8 @@ void XmlScanner::fill(std::size_t ahead) {
 // Parts may be UTF-8 or UTF-16 (told by the byte-order mark). UTF-16 ones
 // are rare enough to be read whole and converted once, up front.
 void XmlScanner::start_document() {
-    if (xml_.substr(0, 3) == "\xEF\xBB\xBF") {
-        pos_ = 3;
+    if (xml_.starts_with(kUtf8Bom)) {
+        pos_ = kUtf8Bom.size();
         return;
     }
     const bool little = xml_.substr(0, 2) == "\xFF\xFE";

@@ -23,7 +23,6 @@ namespace formats {
 
 namespace {
 
-constexpr std::size_t kMaxTextUnits = 32767;
 // Custom number formats beside our own three: Excel keeps between 200 and
 // 250 in a workbook, depending on its language.
 constexpr std::size_t kMaxKeptFormats = 200;
@@ -52,7 +51,7 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 }
 
 void check_text(std::string_view utf8) {
-    if (utf8.size() > kMaxTextUnits && utf16_length(utf8) > kMaxTextUnits)
+    if (longer_in_utf16(utf8, kMaxCellTextUnits))
         throw std::runtime_error("文本长度超过 .xlsx 格式上限 32767 个字符");
 }
 
@@ -128,7 +127,7 @@ public:
         });
     }
     const WriterLimits& limits() const override {
-        static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxTextUnits, kMaxKeptFormats,
+        static constexpr WriterLimits kLimits{kXlsxMaxRows, kXlsxMaxCols, kMaxCellTextUnits, kMaxKeptFormats,
                                               OutputKind::Xlsx};
         return kLimits;
     }
