@@ -13,24 +13,19 @@ MergeOptions merge_thread::options() {
     options.progress = [this](std::size_t done, std::size_t total, const std::string& note) {
         {
             const std::lock_guard lock(latest_mutex_);
-            done_ = done;
-            total_ = total;
-            note_ = note;
+            latest_ = {done, total, note};
         }
         if (shown_pending_.exchange(true)) return;
         QMetaObject::invokeMethod(
             &receiver_,
             [this] {
                 shown_pending_ = false;
-                std::size_t done, total;
-                std::string note;
+                Progress now;
                 {
                     const std::lock_guard lock(latest_mutex_);
-                    done = done_;
-                    total = total_;
-                    note = note_;
+                    now = latest_;
                 }
-                show_(done, total, note);
+                show_(now.done, now.total, now.note);
             },
             Qt::QueuedConnection);
     };

@@ -32,8 +32,11 @@ private:
     std::function<void(std::size_t, std::size_t, const std::string&)> show_;
     // Lives on the window's thread: what the worker posts runs there.
     QObject receiver_;
+    struct Progress {
+        std::size_t done = 0, total = 0;
+        std::string note;
+    };
     std::mutex latest_mutex_;
-    std::size_t done_ = 0, total_ = 0;
-    std::string note_;
+    Progress latest_;  // the last report, which a posted call shows
     std::atomic<bool> shown_pending_{false};
 };

@@ -225,7 +225,7 @@ void StackStreamer::finish() {
     if (!mapped_) {
         header_rows_ = waiting_.take_rows();
         const std::size_t count = header_rows_.size();
-        if (count > first_) map_header(std::min(count, static_cast<std::size_t>(stack_.n_)) - 1);
+        if (count > first_) map_header(header_row(count, stack_.n_));
     }
     stack_.running_rows_ += static_cast<long long>(rows_placed_);
 }

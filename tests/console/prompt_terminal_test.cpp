@@ -47,10 +47,11 @@ public:
     // ended or a minute passed (false).
     bool wait_for(const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (shown_.find(text, looked_) == std::string::npos) {
+        std::size_t at;
+        while ((at = shown_.find(text, looked_)) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline || !read_some()) return false;
         }
-        looked_ = shown_.find(text, looked_) + text.size();
+        looked_ = at + text.size();
         return true;
     }
     void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
