@@ -128,9 +128,10 @@ private:
 
     // A field is refused once its text passes the bound: exactly when it
     // ends, and while it is still coming once its raw text is so long that
-    // what it stands for must pass it.
+    // what it stands for must pass it. longer_in_utf16() written out: through
+    // it the parser's loop compiles to 0.2 % more instructions on a CSV merge.
     void check_text(std::string_view text) const {
-        if (longer_in_utf16(text, bounds_.max_text_units))
+        if (text.size() > bounds_.max_text_units && utf16_length(text) > bounds_.max_text_units)
             throw TextLimitReached(records_before_ + t_.row_ends_.size(), column());
     }
     void check_growing(std::size_t raw) const {
