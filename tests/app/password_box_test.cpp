@@ -35,8 +35,7 @@ protected:
 
     void SetUp() override {
         // Two files under one password, so the second must not be asked for.
-        const std::string zip =
-            xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+        const std::string zip = xlsx_test::one_number_package();
         for (const char* name : {"工资表.xlsx", "奖金.xlsx"})
             testing_support::write_file(dir / name, crypto_test::encrypt_standard(zip, u"工资2024", 128));
         window.file_path = dir.path();
@@ -120,8 +119,7 @@ TEST_F(PasswordBox, ThreeWrongTriesOrCancelFailTheMerge) {
 TEST(SlowPassword, StatusLineNamesTheFileBeingOpened) {
     testing_support::TempDir dir{"tamsorel-password"};
     process window{process::without_event_loop};
-    const std::string zip =
-        xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    const std::string zip = xlsx_test::one_number_package();
     testing_support::write_file(
         dir / "慢.xlsx", crypto_test::encrypt_agile(zip, u"VelvetSweatshop", crypto_test::AgileHash::Sha1, 2'000'000));
     window.file_path = dir.path();

@@ -19,8 +19,7 @@ using console_test::run_program;
 TEST(ConsolePassword, EachGivenPasswordIsTriedOnEveryEncryptedFile) {
     SKIP_WITHOUT_PYTHON_READERS();
     testing_support::TempDir dir;
-    const std::string zip =
-        xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    const std::string zip = xlsx_test::one_number_package();
     testing_support::write_file(dir / "工资表.xlsx", crypto_test::encrypt_standard(zip, u"工资2024", 128));
     testing_support::write_file(dir / "奖金.xlsx", crypto_test::encrypt_standard(zip, u"奖金", 128));
     const std::string folder = dir.path();

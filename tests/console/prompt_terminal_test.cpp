@@ -90,8 +90,7 @@ private:
 
 TEST(PasswordPrompt, TypedAheadAnswerIsHiddenAndTaken) {
     testing_support::TempDir dir;
-    const std::string zip =
-        xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    const std::string zip = xlsx_test::one_number_package();
     testing_support::write_file(dir / "工资表.xlsx",
                                 crypto_test::encrypt_agile(zip, u"工资2024", crypto_test::AgileHash::Sha512));
     Terminal terminal({dir.path(), "--xls"});

@@ -34,7 +34,7 @@ public:
 
 TEST(PasswordMemory, APasswordTypedOnceServesTheLaterFilesItOpens) {
     testing_support::TempDir dir;
-    const std::string zip = xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    const std::string zip = xlsx_test::one_number_package();
     using crypto_test::encrypt_standard;
     testing_support::write_file(dir / "a.xlsx", encrypt_standard(zip, u"工资", 128));
     testing_support::write_file(dir / "b.xlsx", encrypt_standard(zip, u"工资", 128));
@@ -58,8 +58,7 @@ TEST(PasswordMemory, APasswordTypedOnceServesTheLaterFilesItOpens) {
 // file is done.
 TEST(SlowPassword, TheMergeSaysWhichFileItIsOpening) {
     testing_support::TempDir dir;
-    const std::string zip =
-        xlsx_test::zip_parts(xlsx_test::workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+    const std::string zip = xlsx_test::one_number_package();
     using crypto_test::AgileHash;
     testing_support::write_file(dir / "1.xlsx", crypto_test::encrypt_agile(zip, u"VelvetSweatshop", AgileHash::Sha1));
     testing_support::write_file(dir / "2.xlsx",

@@ -58,6 +58,10 @@ Parts workbook_parts(const std::string& sheet_data) {
     };
 }
 
+std::string one_number_package() {
+    return zip_parts(workbook_parts("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"));
+}
+
 void set_part(Parts& parts, const std::string& name, const std::string& content) {
     for (auto& [n, c] : parts)
         if (n == name) {

@@ -15,6 +15,10 @@ std::string zip_parts(const Parts& parts);
 // (the inside of <sheetData>); more parts may be added or replaced by the caller.
 Parts workbook_parts(const std::string& sheet_data);
 
+// The zip of a workbook whose one sheet holds the number 7 in A1: the least a
+// password test needs to encrypt and see merged.
+std::string one_number_package();
+
 // Replaces the content of `name`, or adds the part.
 void set_part(Parts& parts, const std::string& name, const std::string& content);
 void remove_part(Parts& parts, const std::string& name);

@@ -12,6 +12,7 @@
 #include "package_builder.h"
 #include "support/failure_of.h"
 #include "support/temp_dir.h"
+#include "support/utf16_bytes.h"
 #include "support/rows_text.h"
 
 namespace {
@@ -187,11 +188,9 @@ const ReadCase kReadCases[] = {
     {"parts in UTF-16 and with a UTF-8 byte-order mark",
      [] {
          auto p = sheet("");
-         std::string utf16 = "\xFF\xFE";
-         for (char32_t cp : std::u32string(U"<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>\u00e9\u8868</t>"
-                                           U"</is></c><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>"))
-             utf16 += {static_cast<char>(cp & 0xFF), static_cast<char>(cp >> 8)};
-         xlsx_test::set_part(p, "xl/worksheets/sheet1.xml", utf16);
+         const std::u16string sheet_xml = u"<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>\u00e9\u8868</t>"
+                                          u"</is></c><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+         xlsx_test::set_part(p, "xl/worksheets/sheet1.xml", testing_support::utf16_bytes(sheet_xml, false));
          xlsx_test::set_part(p, "xl/sharedStrings.xml", "\xEF\xBB\xBF<sst><si><t>bom</t></si></sst>");
          return p;
      },
