@@ -239,11 +239,8 @@ void excel_merge::workbook_csv_merge(int n) {
         try {
             formats::read_csv_batches(path, limits, bounds, batch);
         } catch (const formats::TextLimitReached& e) {
-            throw std::runtime_error(
-                engine_detail::cell_failure(path, e.row, e.col,
-                                            ("文本长度超过 " + std::string(formats::extension_of(out.limits().kind)) + " 格式上限 " +
-                                             std::to_string(out.limits().text_units) + " 个字符")
-                                                .c_str()));
+            throw std::runtime_error(engine_detail::cell_failure(
+                path, e.row, e.col, formats::text_too_long_message(out.limits().kind).c_str()));
         }
         if (placement) placement->finish();
         if (judged) {

@@ -27,6 +27,12 @@ enum class OutputKind { Xls, Xlsx };
 // The format's extension, as messages name it: ".xls", ".xlsx".
 constexpr const char* extension_of(OutputKind kind) { return kind == OutputKind::Xls ? ".xls" : ".xlsx"; }
 
+// The refusal of a text longer than one cell of `kind` holds: the writers'
+// own, and the words of a reader that stops such a text before it is written.
+inline std::string text_too_long_message(OutputKind kind) {
+    return std::string("文本长度超过 ") + extension_of(kind) + " 格式上限 " + std::to_string(kMaxCellTextUnits) + " 个字符";
+}
+
 // What one output format can hold.
 struct WriterLimits {
     std::uint32_t rows;

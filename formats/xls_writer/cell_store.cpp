@@ -90,7 +90,7 @@ void CellStore::put_text(std::uint32_t row, std::uint32_t col, std::string_view 
 // The cell holds its place in the queue until settle() gives it its index; a
 // later write to the same cell replaces it, and settle() then leaves it alone.
 void CellStore::queue_text(std::uint32_t row, std::uint32_t col, std::string_view utf8) {
-    if (text_too_long(utf8)) throw std::runtime_error("文本长度超过 .xls 格式上限 32767 个字符");
+    if (text_too_long(utf8)) throw std::runtime_error(text_too_long_message(OutputKind::Xls));
     StoredCell c;
     c.kind = CellKind::Text;
     c.code = kTextPending;

@@ -52,7 +52,7 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 
 void check_text(std::string_view utf8) {
     if (longer_in_utf16(utf8, kMaxCellTextUnits))
-        throw std::runtime_error("文本长度超过 .xlsx 格式上限 32767 个字符");
+        throw std::runtime_error(text_too_long_message(OutputKind::Xlsx));
 }
 
 }  // namespace
