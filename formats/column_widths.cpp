@@ -6,6 +6,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include "formats/number_format.h"
+
 namespace formats {
 
 namespace {
@@ -61,12 +63,6 @@ std::size_t run_of(std::string_view s, std::size_t i, char c) {
     std::size_t n = 0;
     while (i + n < s.size() && (s[i + n] | 0x20) == c) ++n;
     return n;
-}
-
-bool is_general(std::string_view s) {
-    constexpr std::string_view kGeneral = "general";
-    return s.size() == kGeneral.size() &&
-           std::equal(s.begin(), s.end(), kGeneral.begin(), [](char a, char b) { return (a | 0x20) == b; });
 }
 
 }  // namespace
@@ -145,7 +141,7 @@ unsigned text_tenths(std::string_view utf8) {
 // taken apart once: a column of thousands of cells shares a handful of codes.
 FormatMeasure::Section FormatMeasure::section_of(std::string_view s) {
     Section out;
-    if (is_general(s)) {
+    if (is_general_code(s)) {
         out.general = true;
         return out;
     }

@@ -1,7 +1,6 @@
 #include "formats/number_format.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace formats {
 
@@ -32,16 +31,10 @@ constexpr Builtin kBuiltins[] = {
     {49, "@"},
 };
 
-bool is_general(std::string_view code) {
-    return std::equal(code.begin(), code.end(), "general", "general" + 7, [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-}
-
 }  // namespace
 
 std::string_view kept_format_code(int id, std::string_view defined) {
-    if (!defined.empty()) return is_general(defined) ? std::string_view{} : defined;
+    if (!defined.empty()) return is_general_code(defined) ? std::string_view{} : defined;
     const auto* it = std::find_if(std::begin(kBuiltins), std::end(kBuiltins), [&](const Builtin& b) { return b.id == id; });
     return it == std::end(kBuiltins) ? std::string_view{} : it->code;
 }

@@ -1,8 +1,8 @@
 #include "formats/xls_writer/number_formats.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "formats/number_format.h"
 #include "formats/utf16.h"
 #include "formats/xls_writer/styles.h"
 #include "formats/xls_writer.h"
@@ -27,15 +27,10 @@ constexpr Builtin kBuiltins[] = {
 // A FORMAT record's code holds at most 255 characters.
 constexpr std::size_t kMaxCodeUnits = 255;
 
-bool is_general(std::string_view code) {
-    return code.empty() || std::equal(code.begin(), code.end(), "general", "general" + 7,
-                                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 }  // namespace
 
 FormatId NumberFormats::xf_of(std::string_view code) {
-    if (is_general(code)) return kGeneralFormat;
+    if (code.empty() || is_general_code(code)) return kGeneralFormat;
     if (const auto it = xfs_.find(std::string(code)); it != xfs_.end()) return it->second;
     const auto builtin =
         std::find_if(std::begin(kBuiltins), std::end(kBuiltins), [&](const Builtin& b) { return b.code == code; });

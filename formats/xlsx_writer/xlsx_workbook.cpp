@@ -1,7 +1,6 @@
 // The public writer: sheets whose rows are compressed as they come, and the
 // small parts that tie them into a package, all written at the save.
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "formats/save/atomic_save.h"
 #include "formats/sheet_name.h"
+#include "formats/number_format.h"
 #include "formats/utf16.h"
 #include "formats/xlsx_writer.h"
 #include "formats/xlsx_writer/cell_xml.h"
@@ -39,11 +39,6 @@ constexpr unsigned kFirstCustomFormatId = 164;
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-bool is_general(std::string_view code) {
-    return code.empty() || std::equal(code.begin(), code.end(), "general", "general" + 7,
-                                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 void check_place(std::uint32_t row, std::uint32_t col) {
     if (row >= kXlsxMaxRows) throw std::runtime_error("行数超过 .xlsx 格式上限 1048576 行");
@@ -112,7 +107,7 @@ public:
     }
     SheetWriter& add_sheet_named_after(std::string_view wanted) override { return add_sheet(names_.free_name(wanted)); }
     FormatId number_format(std::string_view code) override {
-        if (is_general(code)) return kGeneralFormat;
+        if (code.empty() || is_general_code(code)) return kGeneralFormat;
         if (const auto it = xfs_.find(std::string(code)); it != xfs_.end()) return it->second;
         if (kept_.size() >= kMaxKeptFormats || utf16_length(code) > kMaxCodeUnits) return kGeneralFormat;
         kept_.emplace_back(code);
