@@ -45,9 +45,12 @@ void check_place(std::uint32_t row, std::uint32_t col) {
     if (col >= kXlsxMaxCols) throw std::runtime_error("列数超过 .xlsx 格式上限 16384 列");
 }
 
+// Out of line: made in place, the message cost every text written 0.06 % more
+// instructions on the .xlsx writer bench.
+[[noreturn, gnu::noinline]] void refuse_long_text() { throw std::runtime_error(text_too_long_message(OutputKind::Xlsx)); }
+
 void check_text(std::string_view utf8) {
-    if (longer_in_utf16(utf8, kMaxCellTextUnits))
-        throw std::runtime_error(text_too_long_message(OutputKind::Xlsx));
+    if (longer_in_utf16(utf8, kMaxCellTextUnits)) refuse_long_text();
 }
 
 }  // namespace
