@@ -47,7 +47,9 @@ void check_place(std::uint32_t row, std::uint32_t col) {
 
 // Out of line: made in place, the message cost every text written 0.06 % more
 // instructions on the .xlsx writer bench.
-[[noreturn, gnu::noinline]] void refuse_long_text() { throw std::runtime_error(text_too_long_message(OutputKind::Xlsx)); }
+[[noreturn, gnu::noinline]] void refuse_long_text() {
+    throw std::runtime_error(text_too_long_message(OutputKind::Xlsx));
+}
 
 void check_text(std::string_view utf8) {
     if (longer_in_utf16(utf8, kMaxCellTextUnits)) refuse_long_text();
