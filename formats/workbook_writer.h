@@ -30,7 +30,8 @@ constexpr const char* extension_of(OutputKind kind) { return kind == OutputKind:
 // The refusal of a text longer than one cell of `kind` holds: the writers'
 // own, and the words of a reader that stops such a text before it is written.
 inline std::string text_too_long_message(OutputKind kind) {
-    return std::string("文本长度超过 ") + extension_of(kind) + " 格式上限 " + std::to_string(kMaxCellTextUnits) + " 个字符";
+    return std::string("文本长度超过 ") + extension_of(kind) + " 格式上限 " + std::to_string(kMaxCellTextUnits) +
+           " 个字符";
 }
 
 // What one output format can hold.

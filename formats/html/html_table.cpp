@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/markup/html_feed.h"
 #include "formats/text_decode.h"
 #include "formats/utf16.h"
-#include "formats/markup/html_feed.h"
 
 namespace formats {
 
@@ -266,8 +266,8 @@ private:
 
     [[noreturn]] void too_long() const {
         throw std::runtime_error(quoted_name(source_) + "的表格第 " + std::to_string(rows_.size()) + " 行第 " +
-                                 std::to_string(cell_column_ + 1) + " 列的文字超过 " + std::to_string(kMaxCellTextUnits) +
-                                 " 个字符，任何工作表都放不下");
+                                 std::to_string(cell_column_ + 1) + " 列的文字超过 " +
+                                 std::to_string(kMaxCellTextUnits) + " 个字符，任何工作表都放不下");
     }
 
     void finish_cell() {

@@ -4,8 +4,8 @@
 
 #include "formats/number_format.h"
 #include "formats/utf16.h"
-#include "formats/xls_writer/styles.h"
 #include "formats/xls_writer.h"
+#include "formats/xls_writer/styles.h"
 
 namespace formats::xls_writer {
 

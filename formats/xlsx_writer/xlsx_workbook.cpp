@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/number_format.h"
 #include "formats/save/atomic_save.h"
 #include "formats/sheet_name.h"
-#include "formats/number_format.h"
 #include "formats/utf16.h"
 #include "formats/xlsx_writer.h"
 #include "formats/xlsx_writer/cell_xml.h"
@@ -263,7 +263,8 @@ void XlsxWorkbook::write_package(std::FILE* file) const {
         "</styleSheet>";
     put_part(zip, shared_.compressor, "xl/styles.xml", styles);
 
-    for (std::size_t i = 0; i < sheets_.size(); ++i) sheets_[i].sheet->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
+    for (std::size_t i = 0; i < sheets_.size(); ++i)
+        sheets_[i].sheet->data.write_part(zip, "xl/" + sheet_part(i), i == 0);
     zip.finish();
 }
 
