@@ -16,7 +16,6 @@ namespace formats {
 
 namespace {
 
-
 // 1-based line of `offset`, counting CR LF, CR and LF each as one line end.
 std::size_t line_of(std::string_view bytes, std::size_t offset) {
     std::size_t line = 1;

@@ -28,11 +28,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::set<std::string> printed_words(const testing_support::TempDir& dir, const std::string& name) {
     int status = 0;
     const std::string pdf = shell_quote(name.substr(0, name.rfind('.')) + ".pdf");  // what soffice prints to
-    const std::string text =
-        run_command("cd " + shell_quote(dir.path()) + " && HOME=" + shell_quote(dir / "home") +
-                        " soffice --headless --convert-to pdf " + shell_quote(name) + " >/dev/null 2>&1 && pdftotext " +
-                        pdf + " - && rm -f " + pdf,
-                    &status);
+    const std::string text = run_command("cd " + shell_quote(dir.path()) + " && HOME=" + shell_quote(dir / "home") +
+                                             " soffice --headless --convert-to pdf " + shell_quote(name) +
+                                             " >/dev/null 2>&1 && pdftotext " + pdf + " - && rm -f " + pdf,
+                                         &status);
     EXPECT_EQ(status, 0) << name;
     std::set<std::string> words;
     std::istringstream in(text);
