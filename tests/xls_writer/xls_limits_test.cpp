@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "formats/xls_writer.h"
+#include "sst_fixture.h"
 #include "support/temp_dir.h"
 #include "support/xlrd_read.h"
 #include "support/failure_of.h"
@@ -14,12 +15,7 @@ namespace {
 using ::testing::HasSubstr;
 
 using testing_support::failure_of;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
+using writer_test::repeat;
 
 TEST(Limits, CellsOutsideTheFormatAreRefused) {
     const auto wb_owned = formats::make_xls_workbook();
