@@ -204,10 +204,6 @@ TEST(RoundTripOverwrite, LaterWriteWins) {
     expect_same(got[0].rows, Rows{{2.0, text("second")}, {text("second"), text("new")}, third}, "overwrite");
 }
 
-}  // namespace
-
-namespace {
-
 // A BIFF number cannot hold NaN or an infinity; Excel would show garbage, so
 // such values arrive as #NUM!, dates included.
 TEST(RoundTripNonFinite, BecomesNumError) {
